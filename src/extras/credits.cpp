@@ -1,0 +1,5 @@
+#include "extras/credits.h"
+
+#include "shell/game.h"
+
+void creditsScreen(Game&) {}

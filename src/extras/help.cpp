@@ -1,0 +1,5 @@
+#include "extras/help.h"
+
+#include "shell/game.h"
+
+void helpScreen(Game&) {}

@@ -1,0 +1,5 @@
+#include "extras/story.h"
+
+#include "shell/game.h"
+
+void storyScreen(Game&) {}

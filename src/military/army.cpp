@@ -1,0 +1,5 @@
+#include "military/army.h"
+
+#include "shell/game.h"
+
+void armyScreen(Game&) {}

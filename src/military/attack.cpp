@@ -1,0 +1,5 @@
+#include "military/attack.h"
+
+#include "shell/game.h"
+
+void attackCountry(Game&, int) {}

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Game;
+
+void enemyInvasion(Game& game);
+[[noreturn]] void gameOverScreen(Game& game);

@@ -1,0 +1,5 @@
+#include "military/recruitment.h"
+
+#include "shell/game.h"
+
+void recruitmentScreen(Game&) {}

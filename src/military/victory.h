@@ -1,0 +1,5 @@
+#pragma once
+
+struct Game;
+
+[[noreturn]] void victoryScreen(Game& game);

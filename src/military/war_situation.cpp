@@ -1,0 +1,5 @@
+#include "military/war_situation.h"
+
+#include "shell/game.h"
+
+void warSituationScreen(Game&) {}

@@ -1,0 +1,5 @@
+#include "policy/budget.h"
+
+#include "shell/game.h"
+
+void budgetScreen(Game&) {}

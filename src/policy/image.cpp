@@ -1,0 +1,5 @@
+#include "policy/image.h"
+
+#include "shell/game.h"
+
+void imageScreen(Game&) {}

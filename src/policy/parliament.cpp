@@ -1,0 +1,6 @@
+#include "policy/parliament.h"
+
+#include "shell/game.h"
+
+void buildingScreen(Game&) {}
+void membersScreen(Game&) {}

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Game;
+
+void buildingScreen(Game& game);
+void membersScreen(Game& game);

@@ -1,0 +1,5 @@
+#include "policy/sports.h"
+
+#include "shell/game.h"
+
+void sportsScreen(Game&) {}

@@ -1,0 +1,5 @@
+#include "policy/taxes.h"
+
+#include "shell/game.h"
+
+void taxScreen(Game&) {}

@@ -1,0 +1,72 @@
+#include "shell/leaving.h"
+
+#include <string>
+
+#include "shell/cp437.h"
+#include "shell/failure.h"
+#include "shell/game.h"
+#include "shell/save_file.h"
+
+namespace {
+
+constexpr std::string_view kFarewells[] = {
+    "See you!!!",
+    "What about playing again?",
+    "Valtakoura II made in Pökkylä!"_cp,
+    "Have a nice day!!!",
+    "Muumilaakson Myyrät rules..."_cp,
+    "Valtakoura III, shall I make it? ",
+    "Don't use drugs or alcohol with this game. It has not tested with those things.",
+};
+
+// A full-width row: the text from column 1, blanks to column 80, and the
+// block pattern of the maker's mark where asked.
+std::string bannerRow(std::string_view text, bool mark) {
+  std::string row(text);
+  row.resize(kCols, ' ');
+  if (mark) {
+    for (int c : {66, 67, 70, 71, 72, 73, 74, 75}) row[c - 1] = "█"_cp[0];
+  }
+  return row;
+}
+
+}  // namespace
+
+std::string_view farewellLine(int n) { return kFarewells[n - 1]; }
+
+void leavingScreen(Game& game) {
+  Console& con = game.console;
+  con.clear();
+  con.resetScreen();
+  con.setColor(15, 9);
+  con.printText(bannerRow("Rimpsu soft 1999 │ Ohjelmointi: Pertti Pökkylä"_cp, true));
+  con.printText(bannerRow("Kiitos kun pelasit. Toivottavasti palaat ValtakouraII pariin toistekin.", false));
+  con.printText(bannerRow("Visitoi osoitteessa www.rimpsusoft.example", true));
+  con.printText(bannerRow("Palutettakin saa lähettää: pertti@rimpsusoft.example"_cp, false));
+  con.setColor(7, 0);
+  con.reseedFromClock();
+  const int n = static_cast<int>(floorOf(con.randomUnit() * 7.0)) + 1;
+  con.printText(farewellLine(n));
+  con.present();
+  throw ProgramEnd{0};
+}
+
+void errorTrap(Game& game, std::string_view failure) {
+  Console& con = game.console;
+  con.printText("Latasitko pelin jota ei ole?");
+  con.printText("Mikäli et... se on huonompi juttu..."_cp);
+  con.printText("Haluatko tallentaa pelisi? (k/e)");
+  game.state.answerText = con.inputLine("???");
+  if (game.state.answerText == "k") {
+    try {
+      saveGame(game.state);
+    } catch (const RuntimeFailure& second) {
+      // The trap is used up: say what went wrong and stop at once.
+      if (con.column() > 1) con.printText("");
+      con.printText(std::string(second.what()) + " (" + std::string(failure) + ")");
+      con.present();
+      throw ProgramEnd{1};
+    }
+  }
+  leavingScreen(game);
+}

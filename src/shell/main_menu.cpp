@@ -1,0 +1,134 @@
+#include "shell/main_menu.h"
+
+#include <string_view>
+
+#include "extras/credits.h"
+#include "extras/story.h"
+#include "shell/cp437.h"
+#include "shell/game.h"
+#include "shell/leaving.h"
+#include "shell/save_file.h"
+#include "week/game_screen.h"
+
+namespace {
+
+struct Placed {
+  int row;
+  int column;
+  int color;
+  std::string_view text;
+};
+
+// The flag, the outline of the country with its sentence, the key hints and
+// the menu frame.
+constexpr Placed kTitleItems[] = {
+    {1, 60, 15, "███████████"_cp},
+    {3, 60, 15, "███████████"_cp},
+    {2, 60, 1, "███████████"_cp},
+    {1, 63, 1, "██"_cp},
+    {3, 63, 1, "██"_cp},
+    {4, 58, 15, "MADE IN FINLAND"_cp},
+    {5, 69, 15, "│"_cp},
+    {6, 62, 15, "┌──────┘"_cp},
+    {7, 62, 15, "│"_cp},
+    {8, 62, 15, "│"_cp},
+    {9, 62, 15, "├───.-..-.. ."_cp},
+    {10, 62, 15, "│Maa, jossa minä "_cp},
+    {11, 62, 15, ".asun. Luultavasti"_cp},
+    {12, 62, 15, "|sinäkin. No kielen"_cp},
+    {13, 62, 15, ".ainakin osaat."_cp},
+};
+
+constexpr std::string_view kNotice[] = {
+    "(C) Rimpsu soft 1999"_cp,
+    "Kaikki oikeudet pidätetään."_cp,
+};
+
+// VALTA in large blue letters, KOURA and II in light cyan between them.
+constexpr std::string_view kBanner[] = {
+    "█ █  ▄▀▄  █    ▀█▀  ▄▀▄"_cp,
+    "█ █  █▀█  █     █   █▀█"_cp,
+    "▀█▀  ▀ ▀  ▀▀▀   ▀   ▀ ▀"_cp,
+};
+constexpr std::string_view kBannerSmall = "KOURA";
+
+// Rimpsu in double lines, soft set into its base line.
+constexpr std::string_view kLogo[] = {
+    "╔══╗"_cp,
+    "║╔╗║ ╔╗ ╔╦╦╗ ╔══╗ ╔═══ ╔╗╔╗"_cp,
+    "║╚╝╣ ║║ ║║║║ ║╔╗║ ╚══╗ ║║║║"_cp,
+    "║╔╗╚╗║║ ║║║║ ║╚╝║ ═══╝ ║╚╝║"_cp,
+    "╚╝╚═╝╚╝ ╚╝╚╝ ║╔═╝      ╚══╝"_cp,
+    "═════════════║║═soft═══════"_cp,
+    "             ╚╝"_cp,
+};
+
+constexpr std::string_view kHints[] = {
+    "Tässä valikossa,"_cp,
+    "kuten melkein kaikissa"_cp,
+    "liikutaan NUOLILLA ja"_cp,
+    "ENTTERILLÄ ja ESCIÄ "_cp,
+    "voi myös käyttää."_cp,
+};
+
+constexpr std::string_view kMenuRows[] = {
+    "UUSI PELI", "LATAA PELI", "STORY", "INFO", "EXIT",
+};
+
+void printAt(Console& con, int row, int column, int color, std::string_view text) {
+  con.locate(row, column);
+  con.setColor(color);
+  con.printText(text);
+}
+
+void drawMenuRows(Game& game) {
+  GameState& s = game.state;
+  for (int k = 1; k <= 5; ++k) s.mainMenuColor[k] = k == s.mainMenuChoice ? 2 : 8;
+  for (int k = 1; k <= 5; ++k)
+    printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), kMenuRows[k - 1]);
+}
+
+}  // namespace
+
+void drawTitleScreen(Game& game) {
+  Console& con = game.console;
+  con.clear();
+  for (const Placed& p : kTitleItems) printAt(con, p.row, p.column, p.color, p.text);
+  for (int i = 0; i < 2; ++i) printAt(con, 1 + i, 1, 7, kNotice[i]);
+  for (int i = 0; i < 3; ++i) printAt(con, 3 + i, 1, 1, kBanner[i]);
+  for (std::size_t i = 0; i < kBannerSmall.size(); ++i)
+    printAt(con, 4, 5 + 5 * static_cast<int>(i), 11, kBannerSmall.substr(i, 1));
+  printAt(con, 4, 30, 11, "II");
+  for (int i = 0; i < 7; ++i) printAt(con, 6 + i, 1, i < 4 ? 2 : 4, kLogo[i]);
+  for (int i = 0; i < 5; ++i) printAt(con, 15 + i, 1, 7, kHints[i]);
+  printAt(con, 11, 32, 3, "╔══════════════╗"_cp);
+  for (int r = 12; r <= 18; ++r) printAt(con, r, 32, 3, "║              ║"_cp);
+  printAt(con, 19, 32, 3, "╚══════════════╝"_cp);
+}
+
+void titleLoop(Game& game) {
+  GameState& s = game.state;
+  for (;;) {
+    drawTitleScreen(game);
+    drawMenuRows(game);
+    for (bool acted = false; !acted;) {
+      s.keyText = game.console.nextKey();
+      if (s.keyText == key::Up) {
+        s.mainMenuChoice = s.mainMenuChoice == 1 ? 5 : s.mainMenuChoice - 1;
+        drawMenuRows(game);
+      } else if (s.keyText == key::Down) {
+        s.mainMenuChoice = s.mainMenuChoice == 5 ? 1 : s.mainMenuChoice + 1;
+        drawMenuRows(game);
+      } else if (s.keyText == key::Enter) {
+        switch (static_cast<int>(s.mainMenuChoice)) {
+          case 1: gameScreen(game);
+          case 2: loadGame(game);
+          case 3: storyScreen(game); break;
+          case 4: creditsScreen(game); break;
+          default: leavingScreen(game);
+        }
+        acted = true;
+      }
+    }
+  }
+}

@@ -1,0 +1,47 @@
+// The picture the console keeps of the display: 25 x 80 text cells, the
+// cursor, and the 320 x 200 indexed graphics page used by the picture viewer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+inline constexpr int kGraphicsWidth = 320;
+inline constexpr int kGraphicsHeight = 200;
+
+// Colours are the text-mode numbers: 0 black, 1 blue, ... 7 light grey,
+// 8 dark grey ... 15 white. Backgrounds are 0..7.
+struct Attr {
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  bool blink = false;
+  friend bool operator==(const Attr&, const Attr&) = default;
+};
+
+struct Cell {
+  unsigned char ch = ' ';
+  Attr attr;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// 320 x 200 pixels of palette indexes and a palette of 6-bit components.
+struct GraphicsPage {
+  std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight> pixels{};
+  std::array<std::array<std::uint8_t, 3>, 256> palette{};
+};
+
+struct Screen {
+  // cells[row - 1][column - 1]
+  std::array<std::array<Cell, kCols>, kRows> cells{};
+  int cursorRow = 1;
+  int cursorColumn = 1;  // 81 while a wrap is pending
+  bool cursorVisible = false;
+  // In graphics mode the page is shown and text cells that are not blank
+  // are drawn over it, the way text printed on a graphics screen appears.
+  bool graphicsMode = false;
+  GraphicsPage graphics;
+
+  const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+  Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
+};

@@ -1,0 +1,5 @@
+#include "week/company_events.h"
+
+#include "shell/game.h"
+
+void companyEvents(Game&) {}

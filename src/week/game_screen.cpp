@@ -1,0 +1,201 @@
+#include "week/game_screen.h"
+
+#include <string_view>
+
+#include "extras/help.h"
+#include "military/army.h"
+#include "military/recruitment.h"
+#include "military/victory.h"
+#include "military/war_situation.h"
+#include "policy/budget.h"
+#include "policy/image.h"
+#include "policy/parliament.h"
+#include "policy/sports.h"
+#include "policy/taxes.h"
+#include "shell/cp437.h"
+#include "shell/game.h"
+#include "shell/leaving.h"
+#include "shell/save_file.h"
+#include "week/week_advance.h"
+
+namespace {
+
+struct Action {
+  std::string_view text;
+  void (*run)(Game&);
+};
+
+void saveAction(Game& game) { saveGame(game.state); }
+
+// The action menu, rows 6..17.
+constexpr Action kActions[] = {
+    {"Eduskuntatalo", buildingScreen},
+    {"Kansanedustajat", membersScreen},
+    {"Budjetti", budgetScreen},
+    {"Urheilu", sportsScreen},
+    {"Sotilaat", recruitmentScreen},
+    {"Verot/tullit/lisät"_cp, taxScreen},
+    {"Imago", imageScreen},
+    {"Sotatilanne", warSituationScreen},
+    {"Armeija", armyScreen},
+    {"Help!!!", helpScreen},
+    {"Tallenna peli", saveAction},
+    {"Seuraava viikko", weekAdvance},
+};
+constexpr int kActionCount = 12;
+
+// Money and people in millions with at most two decimals, rounded the way
+// the panel always has: through singles, ties to even.
+float inMillions(double amount) {
+  const float millions = static_cast<float>(amount / 1000000);
+  const float hundredths = static_cast<float>(millions * 100.0);
+  return static_cast<float>(roundEven(hundredths) / 100);
+}
+
+void tidy(GameState& s) {
+  if (s.soldiers < 0) s.soldiers = 0;
+  if (s.secondCompany.empty()) s.secondCompany = "Rimpsu soft";
+  if (s.biggestCompany == s.secondCompany) s.secondCompany = "Kymenlaakson Jäte Oy"_cp;
+  if (s.biggestCompany == s.secondCompany) s.secondCompany = "Durivaza";
+}
+
+struct PanelRow {
+  std::string_view label;
+  float GameState::*single;
+  double GameState::*wide;
+  std::string_view unit;
+};
+
+// Rows 3..16 at column 40, in green. Row 15, the camp, is printed apart.
+const PanelRow kPanelRows[] = {
+    {"Veroprosentti         ", &GameState::taxRate, nullptr, "%"},
+    {"Tulli maksut          ", &GameState::customsFee, nullptr, "euroa"},
+    {"Eduskuntatalon koko   ", &GameState::buildingLevel, nullptr, "/20"},
+    {"Kansanedustajia       ", &GameState::mpCount, nullptr, "kpl"},
+    {"Talouden kunto        ", &GameState::economyPct, nullptr, "%"},
+    {"Kansan tyytyväisyys   "_cp, &GameState::satisfactionPct, nullptr, "%"},
+    {"Sotilaiden lukumäärä  "_cp, nullptr, &GameState::soldiers, "kpl"},
+    {"Sotilaiden kunto      ", &GameState::soldierFitnessPct, nullptr, "%"},
+    {"Asetilillä oleva raha "_cp, nullptr, &GameState::weaponsAccount, "euroa"},
+    {"Olet sodassa          ", &GameState::warCount, nullptr, "maan kanssa"},
+    {"Suuryrityksiä         "_cp, &GameState::bigCompanies, nullptr, "kpl"},
+};
+
+void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
+  Console& con = game.console;
+  const GameState& s = game.state;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("NUOLET | ENTER | ESC");
+
+  con.setColor(9);
+  con.locate(1, 1);
+  con.printText("Viikko ", LineEnd::Semicolon);
+  con.printNumber(s.week, LineEnd::Newline);
+  con.locate(2, 1);
+  con.printText("Vuosi  ", LineEnd::Semicolon);
+  con.printNumber(s.year, LineEnd::Newline);
+  con.locate(2, 50);
+  con.printText("Saldo ", LineEnd::Semicolon);
+  con.printNumber(s.balance, LineEnd::Semicolon);
+  con.printText("euroa");
+  con.setColor(14);
+  con.locate(1, 50);
+  con.printText("Saldo ", LineEnd::Semicolon);
+  con.printNumber(balanceMillions, LineEnd::Semicolon);
+  con.printText("Miljoonaa Euroa");
+
+  con.setColor(2);
+  con.locate(3, 40);
+  con.printText("Asukkaita             ", LineEnd::Semicolon);
+  con.printNumber(populationMillions, LineEnd::Semicolon);
+  con.printText("miljoonaa");
+  int row = 4;
+  for (const PanelRow& p : kPanelRows) {
+    con.locate(row++, 40);
+    con.printText(p.label, LineEnd::Semicolon);
+    if (p.single)
+      con.printNumber(s.*p.single, LineEnd::Semicolon);
+    else
+      con.printNumber(s.*p.wide, LineEnd::Semicolon);
+    con.printText(p.unit);
+  }
+  con.locate(15, 40);
+  con.printText("Automaatti kuntoleiri  ", LineEnd::Semicolon);
+  con.printText(campText, LineEnd::Semicolon);
+  con.locate(16, 40);
+  con.printText("Lapsilisät            "_cp, LineEnd::Semicolon);
+  con.printNumber(s.childAllowance, LineEnd::Semicolon);
+  con.printText("senttiä/lapsi"_cp);
+  con.locate(17, 40);
+  con.printText("Maasi suurin yritys on");
+  con.setColor(5);
+  con.locate(18, 60);
+  con.printText(s.biggestCompany);
+  con.setColor(2);
+  con.locate(19, 40);
+  con.printText("Maasi toiseksi suurin yritys on");
+  con.setColor(5);
+  con.locate(20, 60);
+  con.printText(s.secondCompany);
+  con.setColor(2);
+}
+
+void drawMenu(Game& game) {
+  Console& con = game.console;
+  con.setColor(7);
+  for (int k = 1; k <= kActionCount; ++k) {
+    con.setColor(k == game.state.gameMenuChoice ? 7 : 8);
+    con.locate(5 + k, 1);
+    con.printText(kActions[k - 1].text);
+  }
+}
+
+int conqueredCount(const GameState& s) {
+  int n = 0;
+  for (int i = 1; i <= kCountries; ++i)
+    if (s.countryStatus[i] == CountryStatus::Conquered) ++n;
+  return n;
+}
+
+}  // namespace
+
+void gameScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  for (;;) {
+    if (conqueredCount(s) == kCountries) victoryScreen(game);
+    tidy(s);
+    const float balanceMillions = inMillions(s.balance);
+    const float populationMillions = inMillions(s.population);
+    s.soldiers = floorOf(s.soldiers);
+    if (s.bigCompanies < 0) s.bigCompanies = 0;
+    const std::string_view campText = s.autoFitnessCamp == 1 ? "ON" : "OFF";
+    if (s.soldierFitnessPct > 100) s.soldierFitnessPct = 100;
+    drawPanel(game, balanceMillions, populationMillions, campText);
+
+    for (bool passDone = false; !passDone;) {
+      drawMenu(game);
+      for (bool redraw = false; !redraw && !passDone;) {
+        const std::string k = con.nextKey();
+        if (k == key::Up) {
+          s.gameMenuChoice = s.gameMenuChoice == 1 ? kActionCount : s.gameMenuChoice - 1;
+          redraw = true;
+        } else if (k == key::Down) {
+          s.gameMenuChoice = s.gameMenuChoice == kActionCount ? 1 : s.gameMenuChoice + 1;
+          redraw = true;
+        } else if (k == key::Esc) {
+          con.clear();
+          con.setColor(7);
+          const std::string answer = con.inputLine("Oletko varma ? (k/e)");
+          if (answer == "k" || answer == "K") leavingScreen(game);
+          passDone = true;
+        } else if (k == key::Enter) {
+          kActions[static_cast<int>(s.gameMenuChoice) - 1].run(game);
+          passDone = true;
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,5 @@
+#include "week/news_events.h"
+
+#include "shell/game.h"
+
+void newsEvents(Game&) {}

@@ -1,0 +1,5 @@
+#include "week/week_advance.h"
+
+#include "shell/game.h"
+
+void weekAdvance(Game&) {}
