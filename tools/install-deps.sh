@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux libasound2-dev)
-[ "${1:-}" = "--with-clang" ] && packages+=(clang)
+[ "${1:-}" = "--with-clang" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

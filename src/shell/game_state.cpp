@@ -3,29 +3,24 @@
 #include "shell/cp437.h"
 
 const OneBased<Country, kCountries>& countryTable() {
-  static const OneBased<Country, kCountries> table = [] {
-    // name, army at the start of a game
-    const Country rows[kCountries] = {
-        {"Norja-Ruotsi"_cp, 10},
-        {"Tanska"_cp, 50},
-        {"Islanti"_cp, 100},
-        {"Saksa"_cp, 750},
-        {"Venäjä"_cp, 1000},
-        {"Ranska-Sveitsi"_cp, 500},
-        {"Itävalta-Unkari"_cp, 1250},
-        {"Espagali"_cp, 150},
-        {"Iso-Britannia"_cp, 250},
-        {"Rooma"_cp, 100},
-        {"Balttia"_cp, 500},
-        {"Kreikka"_cp, 750},
-        {"Keskieuroopan tasavalta"_cp, 175},
-        {"Ukraina"_cp, 50},
-        {"Romania"_cp, 300},
-    };
-    OneBased<Country, kCountries> t;
-    for (int i = 1; i <= kCountries; ++i) t[i] = rows[i - 1];
-    return t;
-  }();
+  // name, army at the start of a game
+  static const OneBased<Country, kCountries> table(std::array<Country, kCountries>{{
+      {"Norja-Ruotsi"_cp, 10},
+      {"Tanska"_cp, 50},
+      {"Islanti"_cp, 100},
+      {"Saksa"_cp, 750},
+      {"Venäjä"_cp, 1000},
+      {"Ranska-Sveitsi"_cp, 500},
+      {"Itävalta-Unkari"_cp, 1250},
+      {"Espagali"_cp, 150},
+      {"Iso-Britannia"_cp, 250},
+      {"Rooma"_cp, 100},
+      {"Balttia"_cp, 500},
+      {"Kreikka"_cp, 750},
+      {"Keskieuroopan tasavalta"_cp, 175},
+      {"Ukraina"_cp, 50},
+      {"Romania"_cp, 300},
+  }});
   return table;
 }
 

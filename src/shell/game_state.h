@@ -15,6 +15,8 @@
 template <typename T, int N>
 class OneBased {
  public:
+  constexpr OneBased() = default;
+  constexpr explicit OneBased(const std::array<T, N>& values) : values_(values) {}
   T& operator[](int i) { return values_[check(i)]; }
   const T& operator[](int i) const { return values_[check(i)]; }
   static constexpr int size() { return N; }
