@@ -1,5 +1,112 @@
 #include "extras/picture_viewer.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/host.h"
+#include "shell/cp437.h"
+#include "shell/failure.h"
 #include "shell/game.h"
 
-void showPicture(Game&) {}
+namespace {
+
+constexpr int kPaletteBytes = 768;
+constexpr int kFirstPixelByte = 128;
+constexpr int kShiftRounds = 50;
+// The whole shift takes about two seconds.
+constexpr double kShiftRoundSeconds = 2.0 / kShiftRounds;
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("File not found");
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) fail("Device I/O error");
+  return bytes;
+}
+
+void setPixel(GraphicsPage& page, long long x, long long y, std::uint8_t colour) {
+  if (x < 0 || y < 0 || x >= kGraphicsWidth || y >= kGraphicsHeight) return;
+  page.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] = colour;
+}
+
+}  // namespace
+
+std::string findPicture(std::string_view name) {
+  namespace fs = std::filesystem;
+  const std::string file(name);
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) return file;
+  for (const char* dir : {VALTAKOURA_BUILD_ASSETS, VALTAKOURA_DATA_DIR}) {
+    const fs::path candidate = fs::path(dir) / file;
+    if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return file;
+}
+
+void drawPcx(Console& console, const std::vector<std::uint8_t>& file) {
+  const long long length = static_cast<long long>(file.size());
+  if (file.empty() || file[0] != 10) console.printText("Tämä ei ole PCX."_cp);
+  if (file.size() < 2 || file[1] != 5) console.printText("Väärän tyyppinen PCX"_cp);
+  // The palette is read before any pixel, so a file too short for one
+  // fails here.
+  if (length < kPaletteBytes) fail("Input past end of file");
+  const auto byteAt = [&](long long p) -> std::uint8_t {
+    if (p < 0 || p >= length) fail("Input past end of file");
+    return file[static_cast<std::size_t>(p)];
+  };
+  // Rows are Xmax + 1 pixels wide, Xmax a signed 16-bit number.
+  const long long width = static_cast<std::int16_t>(byteAt(8) | (byteAt(9) << 8));
+
+  GraphicsPage& page = console.graphics();
+  for (int k = 0; k < 256; ++k)
+    for (int c = 0; c < 3; ++c) page.palette[k][c] = byteAt(length - kPaletteBytes + 3 * k + c) / 4;
+
+  long long x = 0;
+  long long y = 0;
+  for (long long p = kFirstPixelByte; p <= length - 770; ++p) {
+    const std::uint8_t b = byteAt(p);
+    if (b >= 192) {
+      ++p;
+      const std::uint8_t colour = byteAt(p);
+      for (int n = b - 192; n > 0; --n) setPixel(page, x++, y, colour);
+    } else {
+      setPixel(page, x++, y, b);
+    }
+    // Only after a whole run, so a run goes on past the end of its row.
+    if (x > width) {
+      x = 0;
+      ++y;
+    }
+  }
+}
+
+void shiftColours(Console& console) {
+  auto& palette = console.graphics().palette;
+  for (int e = 1; e <= 189; ++e) {
+    auto& [r, g, b] = palette[e];
+    r = static_cast<std::uint8_t>(std::abs(r - 2) & 63);
+    g = static_cast<std::uint8_t>((g + 1) & 63);
+    b = static_cast<std::uint8_t>((b + 1) & 63);
+  }
+  palette[0] = {0, 0, 0};
+}
+
+void showPicture(Game& game) {
+  Console& con = game.console;
+  con.enterGraphicsMode();
+  {
+    const std::vector<std::uint8_t> file = readWholeFile(findPicture(game.state.pictureFile));
+    drawPcx(con, file);
+  }
+  if (game.state.pictureFade == 1) {
+    for (int round = 0; round < kShiftRounds; ++round) {
+      con.present();
+      con.host().sleepFor(kShiftRoundSeconds);
+      shiftColours(con);
+    }
+  }
+  con.waitKey();
+  con.resetScreen();
+}
