@@ -11,9 +11,14 @@ void HeadlessHost::press(std::string_view key) { keys_.emplace_back(key); }
 void HeadlessHost::present(const Screen& screen) {
   shown_ = screen;
   ++presents_;
+  if (presentCheck_) presentCheck_(screen);
 }
 
 std::string HeadlessHost::readKey(int timeoutMs) {
+  if (keys_.empty() && keySource_) {
+    std::string k = keySource_();
+    if (!k.empty()) keys_.push_back(std::move(k));
+  }
   if (!keys_.empty()) {
     idlePolls_ = 0;
     std::string k = std::move(keys_.front());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ class HeadlessHost : public Host {
     press("\r");
   }
   std::size_t keysLeft() const { return keys_.size(); }
+  // Asked for a key whenever the script is empty; an empty result ends the
+  // script as usual.
+  void setKeySource(std::function<std::string()> source) { keySource_ = std::move(source); }
+  // Called with every screen the console presents.
+  void setPresentCheck(std::function<void(const Screen&)> check) { presentCheck_ = std::move(check); }
 
   void setTimeOfDay(double t) { timeOfDay_ = t; }
 
@@ -75,6 +81,8 @@ class HeadlessHost : public Host {
   Screen shown_;
   int presents_ = 0;
   int idlePolls_ = 0;
+  std::function<std::string()> keySource_;
+  std::function<void(const Screen&)> presentCheck_;
   RecordingSpeaker speaker_{now_};
 };
 

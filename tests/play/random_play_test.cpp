@@ -1,0 +1,114 @@
+// Whole games driven by random keys and random typed answers: the game must
+// never crash or hang, end only through its own ways out, keep row 25
+// untouched and keep the save file whole.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/headless_host.h"
+#include "shell/console.h"
+#include "shell/failure.h"
+#include "shell/game.h"
+#include "shell/save_file.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Keys a player might press, weighted towards moving about and choosing.
+class RandomPlayer {
+ public:
+  RandomPlayer(unsigned seed, int budget) : rng_(seed), budget_(budget) {}
+
+  std::string next() {
+    if (budget_-- <= 0) return "";
+    const int roll = static_cast<int>(rng_() % 100);
+    if (roll < 16) return std::string(key::Up);
+    if (roll < 34) return std::string(key::Down);
+    if (roll < 40) return std::string(key::Left);
+    if (roll < 46) return std::string(key::Right);
+    if (roll < 72) return std::string(key::Enter);
+    if (roll < 75) return std::string(key::Esc);
+    static const char kTyped[] = "kkkkeeeKEoOpPaA0123456789-.,\" x\b";
+    return std::string(1, kTyped[rng_() % (sizeof kTyped - 1)]);
+  }
+
+ private:
+  std::mt19937 rng_;
+  int budget_;
+};
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class RandomPlayTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  RandomPlayTest() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("valtakoura-play-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~RandomPlayTest() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_, old_;
+};
+
+TEST_P(RandomPlayTest, GamesEndOnlyTheirOwnWaysAndKeepTheSaveWhole) {
+  const unsigned seed = GetParam();
+  int totalKeys = 0, ended = 0;
+  for (int run = 0; run < 12 && totalKeys < 40000; ++run) {
+    HeadlessHost host(3600.0 * ((seed * 7 + run) % 24) + 0.01 * run);
+    RandomPlayer player(seed * 1000 + run, 4000);
+    int keys = 0;
+    host.setKeySource([&] {
+      ++keys;
+      return player.next();
+    });
+    bool row25Written = false;
+    host.setPresentCheck([&](const Screen& screen) {
+      for (int c = 1; c <= kCols; ++c)
+        if (!(screen.at(25, c) == Cell{})) row25Written = true;
+    });
+    Game game(host);
+    const std::string before = std::filesystem::exists("save1.tlk") ? readFile("save1.tlk") : "";
+    int status = -1;
+    try {
+      status = runProgram(game, "NOFOTO");
+      ++ended;
+    } catch (const ScriptExhausted&) {
+    }
+    totalKeys += keys;
+    EXPECT_FALSE(row25Written) << "run " << run;
+    if (status != -1) {
+      EXPECT_TRUE(status == 0 || status == 1) << "run " << run << " ended with " << status;
+    }
+    // The save is the old one or a complete new one.
+    if (std::filesystem::exists("save1.tlk")) {
+      const std::string now = readFile("save1.tlk");
+      if (now != before) {
+        GameState s;
+        initialiseGameState(s);
+        EXPECT_NO_THROW(readSaveFileText(s, now)) << "run " << run;
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists("save1.tlk.new"));
+  }
+  RecordProperty("keys", totalKeys);
+  RecordProperty("ended", ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+}  // namespace
