@@ -1,0 +1,484 @@
+#include "platform/terminal_host.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "platform/terminal_colors.h"
+#include "platform/terminal_graphics.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_output.h"
+#include "shell/cp437.h"
+
+// curses.h defines these as macros; the colour tables rely on the ANSI order.
+static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
+              COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
+
+namespace {
+
+using termcolor::Depth;
+
+// The smallest window the game fits in: row 25 is never written, so 24
+// rows will do.
+constexpr int kMinRows = 24;
+
+// ---------------------------------------------------------------------------
+// What a fatal signal handler needs to put the terminal back. Filled before
+// the handlers can run and only read by them, so they need no locks.
+
+struct SignalRestore {
+  char sequence[512];
+  std::size_t length = 0;
+  termios saved{};
+  bool haveTermios = false;
+};
+
+SignalRestore g_restore;
+volatile std::sig_atomic_t g_cursesActive = 0;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+extern "C" void onFatalSignal(int sig) {
+  if (g_cursesActive) {
+    g_cursesActive = 0;
+    // write(2) and tcsetattr are async-signal-safe; curses is not.
+    std::size_t done = 0;
+    while (done < g_restore.length) {
+      const ssize_t n = write(STDOUT_FILENO, g_restore.sequence + done, g_restore.length - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (g_restore.haveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+  }
+  // Die of the same signal, so the parent sees what happened.
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void appendCapability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (g_restore.length + n > sizeof g_restore.sequence) return;
+  std::memcpy(g_restore.sequence + g_restore.length, s, n);
+  g_restore.length += n;
+}
+
+class NoTerminal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why this process cannot run full-screen, or "" when it can.
+std::string terminalProblem() {
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal; run the game in a terminal window";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal; run the game in a terminal window";
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set; cannot tell what the terminal can do";
+  // With an error pointer setupterm reports instead of exiting.
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+    return std::string("the terminal type \"") + term + "\" is unknown to terminfo";
+  }
+  del_curterm(cur_term);
+  return "";
+}
+
+// ---------------------------------------------------------------------------
+// Every change made to the terminal and the process, undone in reverse
+// order when the session ends, whichever way that happens.
+
+class TerminalSession {
+ public:
+  TerminalSession() {
+    try {
+      setUp();
+    } catch (...) {
+      undoAll();
+      throw;
+    }
+  }
+  ~TerminalSession() { undoAll(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+ private:
+  void setUp() {
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string oldLocale = old ? old : "C";
+    // Only the character type: numbers and messages keep the C rules.
+    std::setlocale(LC_CTYPE, "");
+    // Without LANG the glyphs could not be shown at all; terminals today
+    // speak UTF-8, so assume it rather than show garbage.
+    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    undo_.push_back([oldLocale] { std::setlocale(LC_CTYPE, oldLocale.c_str()); });
+
+    g_restore.haveTermios = tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
+
+    // Our handlers go in first: curses installs its own only where the
+    // default action is still in place, and we want ours for the fatal
+    // ones. Stop and window change stay with curses, which handles them
+    // (endwin on Ctrl-Z, full repaint on resume, KEY_RESIZE).
+    for (int sig : kFatalSignals) {
+      struct sigaction act {};
+      struct sigaction before {};
+      act.sa_handler = onFatalSignal;
+      sigemptyset(&act.sa_mask);
+      sigaction(sig, &act, &before);
+      undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
+    }
+    for (int sig : {SIGTSTP, SIGWINCH}) {
+      struct sigaction before {};
+      sigaction(sig, nullptr, &before);
+      undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
+    }
+
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) throw NoTerminal("the terminal could not be set up for full-screen use");
+    set_term(screen);
+    undo_.push_back([screen] {
+      endwin();
+      delscreen(screen);
+    });
+
+    g_restore.length = 0;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCapability(cap);
+    g_cursesActive = 1;
+    undo_.push_back([] { g_cursesActive = 0; });
+
+    cbreak();  // Ctrl-C and Ctrl-Z keep their meaning
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    // An escape sequence arrives in one piece; a lone Esc must not wait.
+    set_escdelay(10);
+    curs_set(0);
+    if (has_colors()) start_color();
+  }
+
+  void undoAll() {
+    while (!undo_.empty()) {
+      auto step = std::move(undo_.back());
+      undo_.pop_back();
+      step();
+    }
+  }
+
+  std::vector<std::function<void()>> undo_;
+};
+
+// ---------------------------------------------------------------------------
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost() : speaker_(makeSpeaker()) {
+    if (!has_colors()) depth_ = Depth::Mono;
+    else if (COLORS >= 256) depth_ = Depth::Colors256;
+    else if (COLORS >= 16) depth_ = Depth::Colors16;
+    else depth_ = Depth::Colors8;
+    hasDim_ = (term_attrs() & A_DIM) != 0;
+    setBackground();
+  }
+
+  void present(const Screen& screen) override {
+    shown_ = screen;
+    presented_ = true;
+    paint(false);
+  }
+
+  std::string readKey(int timeoutMs) override {
+    const double deadline = monotonicNow() + timeoutMs / 1000.0;
+    int quickErrors = 0;
+    for (;;) {
+      int wait = -1;
+      if (timeoutMs >= 0) {
+        const double left = deadline - monotonicNow();
+        wait = left <= 0 ? 0 : static_cast<int>(left * 1000.0 + 0.999);
+      }
+      wtimeout(stdscr, wait);
+      const double before = monotonicNow();
+      wint_t wc = 0;
+      const int r = wget_wch(stdscr, &wc);
+      if (r == ERR) {
+        if (timeoutMs >= 0 && monotonicNow() >= deadline) return "";
+        // A blocking read that fails at once, again and again, means the
+        // terminal is gone; do not spin on it.
+        if (monotonicNow() - before < 0.001 && ++quickErrors > 1000)
+          throw std::runtime_error("the terminal stopped answering");
+        continue;
+      }
+      quickErrors = 0;
+      std::string key;
+      if (r == KEY_CODE_YES) {
+        if (wc == KEY_RESIZE) {
+          paint(true);
+          continue;
+        }
+        key = terminput::keyForFunctionKey(static_cast<int>(wc));
+      } else {
+        key = terminput::keyForCharacter(static_cast<char32_t>(wc));
+      }
+      // Keys typed while the game cannot be seen would act blind.
+      if (tooSmall_) continue;
+      if (!key.empty()) return key;
+    }
+  }
+
+  double timeOfDay() override { return systemTimeOfDay(); }
+  double monotonicSeconds() override { return monotonicNow(); }
+
+  void sleepFor(double seconds) override {
+    if (!(seconds > 0)) return;
+    timespec want{};
+    want.tv_sec = static_cast<time_t>(seconds);
+    want.tv_nsec = static_cast<long>((seconds - static_cast<double>(want.tv_sec)) * 1e9);
+    timespec left{};
+    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+  }
+
+  Speaker& speaker() override { return *speaker_; }
+
+  bool presented() const { return presented_; }
+  const Screen& shown() const { return shown_; }
+  Depth depth() const { return depth_; }
+  bool hasDim() const { return hasDim_; }
+
+ private:
+  // Brings the terminal up to date with shown_. Only cells that differ
+  // from what was painted last are written, unless everything must go
+  // (first time, after a resize, after the size notice, pictures).
+  void paint(bool everything) {
+    TerminalArea area = layout();
+    const bool small = COLS < kCols || LINES < kMinRows;
+    if (small) {
+      if (everything || !tooSmall_ || COLS != noticeCols_ || LINES != noticeRows_) drawNotice();
+      tooSmall_ = true;
+      setCursor(false, 0, 0);
+      doupdate();
+      return;
+    }
+    if (tooSmall_ || area.top != painted_.top || area.left != painted_.left || area.rows != painted_.rows)
+      everything = true;
+    tooSmall_ = false;
+
+    const bool graphicsChanged =
+        shown_.graphicsMode != paintedScreen_.graphicsMode ||
+        (shown_.graphicsMode && (shown_.graphics.pixels != paintedScreen_.graphics.pixels ||
+                                 shown_.graphics.palette != paintedScreen_.graphics.palette));
+    if (!havePainted_ || graphicsChanged) everything = true;
+    // Over a picture a changed cell may uncover pixels; paint it all.
+    if (pictureShown_ && shown_.cells != paintedScreen_.cells) everything = true;
+
+    if (everything) {
+      werase(stdscr);
+      pictureShown_ = shown_.graphicsMode && drawGraphicsPage(shown_, area);
+      for (int row = 1; row <= area.rows; ++row)
+        for (int col = 1; col <= kCols; ++col) {
+          const Cell& c = shown_.at(row, col);
+          if (pictureShown_ && c.ch == ' ') continue;
+          drawCell(area, row, col, c);
+        }
+    } else {
+      for (int row = 1; row <= area.rows; ++row)
+        for (int col = 1; col <= kCols; ++col)
+          if (!(shown_.at(row, col) == paintedScreen_.at(row, col))) drawCell(area, row, col, shown_.at(row, col));
+    }
+    paintedScreen_ = shown_;
+    painted_ = area;
+    havePainted_ = true;
+
+    const int cursorCol = shown_.cursorColumn > kCols ? kCols : shown_.cursorColumn;
+    const bool cursorOn = shown_.cursorVisible && shown_.cursorRow >= 1 && shown_.cursorRow <= area.rows;
+    setCursor(cursorOn, area.top + shown_.cursorRow - 1, area.left + cursorCol - 1);
+    if (everything) clearok(curscr, TRUE);  // the terminal may hold anything after a resize
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  TerminalArea layout() const {
+    TerminalArea a;
+    a.rows = LINES >= kRows ? kRows : kMinRows;
+    a.top = LINES > a.rows ? (LINES - a.rows) / 2 : 0;
+    a.left = COLS > kCols ? (COLS - kCols) / 2 : 0;
+    a.depth = depth_;
+    return a;
+  }
+
+  void setCursor(bool on, int y, int x) {
+    if (on) {
+      leaveok(stdscr, FALSE);
+      wmove(stdscr, y, x);
+    } else {
+      leaveok(stdscr, TRUE);
+    }
+    if (on != cursorOn_) {
+      curs_set(on ? 1 : 0);
+      cursorOn_ = on;
+    }
+  }
+
+  void drawCell(const TerminalArea& area, int row, int col, const Cell& cell) {
+    attr_t attrs = 0;
+    short pair = 0;
+    attributes(cell.attr, attrs, pair);
+    const wchar_t text[2] = {static_cast<wchar_t>(cp437::toUnicode[cell.ch]), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    // The bottom-right cell of the window reports an error for the cursor
+    // it cannot advance; the cell itself is written.
+    mvwadd_wch(stdscr, area.top + row - 1, area.left + col - 1, &cc);
+  }
+
+  void attributes(const Attr& a, attr_t& attrs, short& pair) {
+    const termcolor::TermColor t = termcolor::mapColor(a.fg, a.bg, depth_, hasDim_);
+    attrs = 0;
+    if (t.bold) attrs |= A_BOLD;
+    if (t.dim) attrs |= A_DIM;
+    if (t.reverse) attrs |= A_REVERSE;
+    if (a.blink) attrs |= A_BLINK;
+    pair = depth_ == Depth::Mono ? 0 : pairFor(t.fg, t.bg);
+  }
+
+  // Colour pairs are made as they are first needed; pair 0 is the
+  // terminal's own default colours, which the game never uses.
+  short pairFor(int fg, int bg) {
+    const auto key = std::make_pair(fg, bg);
+    const auto found = pairs_.find(key);
+    if (found != pairs_.end()) return found->second;
+    if (nextPair_ >= COLOR_PAIRS || nextPair_ > 32767) return 1;
+    const short p = static_cast<short>(nextPair_++);
+    init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
+    pairs_.emplace(key, p);
+    return p;
+  }
+
+  // Cleared parts of the window are black like the text screen, not the
+  // colour of the player's theme.
+  void setBackground() {
+    attr_t attrs = 0;
+    short pair = 0;
+    attributes(Attr{7, 0, false}, attrs, pair);
+    cchar_t blank;
+    const wchar_t text[2] = {L' ', L'\0'};
+    setcchar(&blank, text, attrs, pair, nullptr);
+    wbkgrndset(stdscr, &blank);
+  }
+
+  void drawNotice() {
+    werase(stdscr);
+    noticeCols_ = COLS;
+    noticeRows_ = LINES;
+    const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
+    const std::string words[] = {
+        "Ikkuna on liian pieni: tarvitaan 80 x 24, nyt " + size + ". Suurenna ikkunaa.",
+        "",
+        "The window is too small: 80 x 24 needed, now " + size + ". Please enlarge it.",
+    };
+    // Wrapped at blanks to the width there is.
+    std::vector<std::string> wrapped;
+    for (const std::string& text : words) {
+      std::string line;
+      std::size_t i = 0;
+      if (text.empty()) wrapped.emplace_back();
+      while (i < text.size()) {
+        std::size_t j = text.find(' ', i);
+        if (j == std::string::npos) j = text.size();
+        std::string word = text.substr(i, j - i);
+        const std::size_t width = COLS > 0 ? static_cast<std::size_t>(COLS) : 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+          wrapped.push_back(line);
+          line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        i = j + 1;
+      }
+      if (!line.empty()) wrapped.push_back(line);
+    }
+    attr_t attrs = 0;
+    short pair = 0;
+    attributes(Attr{15, 0, false}, attrs, pair);
+    wattr_set(stdscr, attrs, pair, nullptr);
+    const int top = LINES > static_cast<int>(wrapped.size()) ? (LINES - static_cast<int>(wrapped.size())) / 2 : 0;
+    for (std::size_t k = 0; k < wrapped.size() && top + static_cast<int>(k) < LINES; ++k) {
+      const int len = static_cast<int>(wrapped[k].size());
+      const int left = COLS > len ? (COLS - len) / 2 : 0;
+      mvwaddnstr(stdscr, top + static_cast<int>(k), left, wrapped[k].c_str(), COLS - left);
+    }
+    wattr_set(stdscr, 0, 0, nullptr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+  }
+
+  std::unique_ptr<Speaker> speaker_;
+  Depth depth_ = Depth::Colors8;
+  bool hasDim_ = false;
+  std::map<std::pair<int, int>, short> pairs_;
+  int nextPair_ = 1;
+
+  Screen shown_;          // what the game last presented
+  bool presented_ = false;
+  Screen paintedScreen_;  // what the window holds
+  TerminalArea painted_;
+  bool havePainted_ = false;
+  bool pictureShown_ = false;
+  bool tooSmall_ = false;
+  int noticeCols_ = 0;
+  int noticeRows_ = 0;
+  bool cursorOn_ = false;
+};
+
+}  // namespace
+
+int runInTerminal(const std::function<int(Host&)>& game) {
+  const std::string problem = terminalProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "valtakoura: %s.\n", problem.c_str());
+    return 1;
+  }
+  int status = 1;
+  Screen last;
+  bool haveLast = false;
+  Depth depth = Depth::Colors8;
+  bool hasDim = false;
+  try {
+    TerminalSession session;
+    TerminalHost host;
+    status = game(host);
+    haveLast = host.presented();
+    last = host.shown();
+    depth = host.depth();
+    hasDim = host.hasDim();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "valtakoura: stopped by an unknown failure\n");
+    return 1;
+  }
+  // Full-screen mode is over: leave the last screen in the terminal, so the
+  // farewell stays above the prompt.
+  if (haveLast) {
+    const std::string text = termout::finalScreenText(last, depth, hasDim);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  return status;
+}
