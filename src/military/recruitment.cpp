@@ -1,5 +1,100 @@
 #include "military/recruitment.h"
 
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "shell/cp437.h"
 #include "shell/game.h"
 
-void recruitmentScreen(Game&) {}
+namespace {
+
+// A typed number kept as a single; too large for one is an overflow.
+float typedCount(const std::string& answer) {
+  const double n = parseNumber(answer);
+  if (std::fabs(n) > FLT_MAX) fail("Overflow");
+  return static_cast<float>(n);
+}
+
+float maxRecruits(const GameState& s) {
+  // The 0.6 is a single constant widened to double.
+  return static_cast<float>(floorOf(s.population * static_cast<double>(0.6f) / 2));
+}
+
+void redraw(Game& game, float recruits) {
+  const GameState& s = game.state;
+  Console& con = game.console;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("K | P | ESC");
+  con.locate(1, 1);
+
+  con.printText("Sotakelpoinen väestö on 18-60 vuotiaita miehiä."_cp);
+  con.printText("Heitä on ", LineEnd::Semicolon);
+  con.printNumber(recruits, LineEnd::Semicolon);
+  con.printText(" kappaletta.");
+  con.printText("Heidän ruokkiminen/varustaminen maksaa 5 euroa/viikko"_cp);
+  con.printText("Budjetista rahaa tulee ", LineEnd::Semicolon);
+  con.printNumber(s.weekWeaponsShare, LineEnd::Semicolon);
+  con.printText(" euroa viikossa joka on ", LineEnd::Semicolon);
+  con.printNumber(s.budgetShare[1], LineEnd::Semicolon);
+  con.printText(" % tuloista.");
+  con.printText("Rahaa on ", LineEnd::Semicolon);
+  con.printNumber(s.weaponsAccount, LineEnd::Semicolon);
+  con.printText(" euroa sotimiseen");
+  con.printText("Tällä hetkellä armeijan vahvuus on "_cp, LineEnd::Semicolon);
+  con.printNumber(s.soldiers, LineEnd::Semicolon);
+  con.printText(" miestä"_cp);
+  con.printNumber(s.soldiers, LineEnd::Semicolon);
+  con.printText("sotilaan huolto maksaa ", LineEnd::Semicolon);
+  con.printNumber(s.soldiers * 5, LineEnd::Semicolon);
+  con.printText("euroa/viikko.");
+  con.printText("Sotilaat ovat pois väkiluvusta."_cp);
+  con.printText("");
+  con.printText("P : Palkkaa sotilaita");
+  con.printText("K : Kotiuta sotilaita");
+
+  con.locate(15, 1);
+  con.printText("Sotilaiden koulutus kestää 4 viikkoa."_cp);
+  // Only one group trains at a time: the hiring line gives way.
+  if (s.trainingWeek > 0) {
+    con.locate(10, 1);
+    con.printText("Koulutus on kesken...");
+  }
+}
+
+}  // namespace
+
+void recruitmentScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  for (;;) {
+    const float recruits = maxRecruits(s);
+    redraw(game, recruits);
+    for (;;) {
+      con.locate(12, 1);
+      const std::string k = con.nextKey();
+      if ((k == "p" || k == "P") && s.trainingWeek == 0) {
+        float n = typedCount(con.inputLine("Kuinka monta? "));
+        if (n < 0) n = 0;
+        if (n != 0 && n <= recruits) {
+          s.trainees = n;
+          s.population -= n;
+          s.trainingWeek = 1;
+        }
+        break;
+      }
+      if (k == "k" || k == "K") {
+        float n = typedCount(con.inputLine("Kuinka monta? "));
+        if (n < 0) n = 0;
+        if (n > s.soldiers) n = static_cast<float>(s.soldiers);
+        s.soldiers -= n;
+        s.population += n;
+        if (s.soldiers < 0) s.soldiers = 0;
+        break;
+      }
+      if (k == key::Esc) return;
+    }
+  }
+}

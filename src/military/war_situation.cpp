@@ -1,5 +1,261 @@
 #include "military/war_situation.h"
 
+#include <string>
+#include <string_view>
+
+#include "military/attack.h"
+#include "shell/cp437.h"
 #include "shell/game.h"
 
-void warSituationScreen(Game&) {}
+namespace {
+
+// task text, first description line, second description line
+struct Task {
+  std::string_view name;
+  std::string_view line1;
+  std::string_view line2;
+};
+
+constexpr Task kTasks[] = {
+    {"Julista sota", "Sodan julistus tarkoitta, että voit hyökätä maahan, mutta hekin voivat huökätä."_cp, ""},
+    {"Tee rauha", "Mikäli et halua tapella jotain maata vastaan, niin tee rauha."_cp,
+     "Maksat vain sotakorvaukset joilla toinen sotapuoli nuoleee haavansa."_cp},
+    {"Levitä propagandaa"_cp, "Levität propagandaa, jossa Suomea kehutaan. Propaganda saattaa myös nostaa"_cp,
+     "vihollisen itsetuntoa joten..."_cp},
+    {"Hyökkää"_cp, "Hyökkäät valittuun maahan."_cp, ""},
+};
+constexpr int kTaskCount = 4;
+constexpr int kDescriptionWidth = 79;
+
+constexpr int kDeclareWar = 1;
+constexpr int kMakePeace = 2;
+constexpr int kPropaganda = 3;
+constexpr int kAttack = 4;
+constexpr double kPropagandaCost = 1000000;
+
+std::string padded(std::string_view text) {
+  std::string line(text);
+  if (line.size() < kDescriptionWidth) line.resize(kDescriptionWidth, ' ');
+  return line;
+}
+
+void fullRedraw(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("NUOLET | ENTER | ESC");
+  for (int i = 1; i <= kCountries; ++i) {
+    con.locate(i, 1);
+    con.printNumber(static_cast<float>(i), LineEnd::Newline);
+  }
+
+  // A country whose army has fallen below one soldier is taken.
+  for (int i = 1; i <= kCountries; ++i) {
+    if (s.countryArmy[i] < 1) {
+      s.countryArmy[i] = 0;
+      s.countryStatus[i] = CountryStatus::Conquered;
+    }
+  }
+  int wars = 0;
+  for (int i = 1; i <= kCountries; ++i)
+    if (s.countryStatus[i] == CountryStatus::AtWar) ++wars;
+  s.warCount = static_cast<float>(wars);
+
+  for (int i = 1; i <= kCountries; ++i) {
+    con.locate(i, 7);
+    con.setColor(static_cast<int>(s.countryStatus[i]));
+    con.printText(s.countryName[i]);
+  }
+  con.setColor(7);
+  for (int i = 1; i <= kCountries; ++i) {
+    con.locate(i, 30);
+    con.printNumber(s.countryArmy[i], LineEnd::Newline);
+  }
+
+  s.attackReadySoldiers = static_cast<float>(floorOf(s.attackReadyPct * s.soldiers / 100));
+  con.locate(1, 40);
+  con.printText("Propaganda rahaa ", LineEnd::Semicolon);
+  con.printNumber(s.propagandaMoney, LineEnd::Newline);
+  con.locate(2, 40);
+  con.printText("Olet sodassa ", LineEnd::Semicolon);
+  con.printNumber(s.warCount, LineEnd::Semicolon);
+  con.printText(" maata vastaan.");
+  con.locate(3, 40);
+  con.printText("Hyökkäysvalmiita sotilaita"_cp, LineEnd::Semicolon);
+  con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
+  con.setColor(static_cast<int>(CountryStatus::Neutral));
+  con.locate(4, 40);
+  con.printText("Neutraalit");
+  con.setColor(static_cast<int>(CountryStatus::AtWar));
+  con.locate(5, 40);
+  con.printText("Viholliset");
+  con.setColor(static_cast<int>(CountryStatus::Conquered));
+  con.locate(6, 40);
+  con.printText("Vallatut");
+  con.setColor(7);
+  con.locate(20, 1);
+  con.printText("Sivunuolet valitsevat kohdemaan. ");
+  con.locate(21, 1);
+  con.printText("Ylä- ja alanuoli valitsevat tehtävän."_cp);
+}
+
+void partialRedraw(Game& game) {
+  const GameState& s = game.state;
+  Console& con = game.console;
+  const int target = static_cast<int>(s.warTargetChoice);
+  const int below = target == kCountries ? 1 : target + 1;
+  const int above = target == 1 ? kCountries : target - 1;
+  // The marker moves one row per key, so blanking both neighbours erases
+  // where it was.
+  con.setColor(2);
+  con.locate(target, 5);
+  con.printText("■"_cp, LineEnd::Semicolon);
+  con.locate(below, 5);
+  con.printText(" ", LineEnd::Semicolon);
+  con.locate(above, 5);
+  con.printText(" ", LineEnd::Semicolon);
+
+  con.setColor(7);
+  con.locate(18, 1);
+  con.printText(std::string(kDescriptionWidth, ' '));
+  const Task& task = kTasks[static_cast<int>(s.warTaskChoice) - 1];
+  con.locate(17, 1);
+  con.printText(padded(task.line1));
+  if (!task.line2.empty()) {
+    con.locate(18, 1);
+    con.printText(padded(task.line2));
+  }
+
+  for (int t = 1; t <= kTaskCount; ++t) {
+    con.setColor(t == s.warTaskChoice ? 7 : 8);
+    con.locate(4 + t, 60);
+    con.printText(kTasks[t - 1].name);
+  }
+}
+
+void makePeace(Game& game, int target) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  if (s.countryStatus[target] != CountryStatus::AtWar) {
+    con.waitKey();
+    return;
+  }
+  con.reseedFromClock();
+  const double threshold = floorOf(con.randomUnit() * 10.0) + 90;
+  con.locate(17, 1);
+  con.setColor(4);
+  if (s.countryArmy[target] < threshold) {
+    con.locate(17, 1);
+    con.printText("He eivät suostu rauhaan..."_cp);
+    con.waitKey();
+    return;
+  }
+  con.reseedFromClock();
+  const float indemnity = static_cast<float>(floorOf(con.randomUnit() * 900000.0) + 100000);
+  for (;;) {
+    con.locate(15, 50);
+    con.printText(std::string(31, ' '));
+    con.setColor(7);
+    con.locate(11, 50);
+    con.printText("Sinua pyydetään maksamaan "_cp);
+    con.locate(12, 50);
+    con.printText("sotakorvauksia peräti "_cp);
+    con.locate(13, 50);
+    con.printNumber(indemnity, LineEnd::Semicolon);
+    con.printText(" euron veran!!!");
+    con.locate(14, 50);
+    con.printText("Suostutko? (k/e)");
+    con.locate(15, 50);
+    s.answerText = con.inputLine("???");
+    if (s.answerText == "k") {
+      // Paid even when the balance cannot carry it.
+      s.balance -= indemnity;
+      s.countryStatus[target] = CountryStatus::Neutral;
+      s.countryArmy[target] = initialCountryArmy(target);
+      return;
+    }
+    if (s.answerText == "e") return;
+  }
+}
+
+void spreadPropaganda(Game& game, int target) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.setColor(7);
+  if (s.propagandaMoney < kPropagandaCost) {
+    con.locate(11, 60);
+    con.printText("Homma maksaa 1000000.");
+    con.waitKey();
+    return;
+  }
+  con.reseedFromClock();
+  const float effect = static_cast<float>(floorOf(con.randomUnit() * 10.0) + 1);
+  const float roll = static_cast<float>(floorOf(con.randomUnit() * 20.0) + 1);
+  if (s.countryStatus[target] != CountryStatus::AtWar) {
+    con.setColor(7);
+    con.locate(15, 60);
+    con.printText("Et ole sodassa!");
+    con.waitKey();
+    return;
+  }
+  // Half the time it backfires and lifts the enemy's spirit.
+  if (roll >= 11)
+    s.countryArmy[target] -= effect;
+  else
+    s.countryArmy[target] += effect;
+  s.propagandaMoney -= kPropagandaCost;
+}
+
+}  // namespace
+
+void warSituationScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  bool full = true;
+  for (;;) {
+    if (full) fullRedraw(game);
+    partialRedraw(game);
+    full = false;
+    for (;;) {
+      const std::string k = con.nextKey();
+      if (k == key::Up) {
+        s.warTaskChoice = s.warTaskChoice == 1 ? kTaskCount : s.warTaskChoice - 1;
+      } else if (k == key::Down) {
+        s.warTaskChoice = s.warTaskChoice == kTaskCount ? 1 : s.warTaskChoice + 1;
+      } else if (k == key::Left) {
+        s.warTargetChoice = s.warTargetChoice == 1 ? kCountries : s.warTargetChoice - 1;
+      } else if (k == key::Right) {
+        s.warTargetChoice = s.warTargetChoice == kCountries ? 1 : s.warTargetChoice + 1;
+      } else if (k == key::Esc) {
+        return;
+      } else if (k == key::Enter) {
+        const int target = static_cast<int>(s.warTargetChoice);
+        switch (static_cast<int>(s.warTaskChoice)) {
+          case kDeclareWar:
+            if (s.countryStatus[target] != CountryStatus::Conquered) s.countryStatus[target] = CountryStatus::AtWar;
+            full = true;
+            break;
+          case kMakePeace:
+            makePeace(game, target);
+            full = true;
+            break;
+          case kPropaganda:
+            spreadPropaganda(game, target);
+            full = true;
+            break;
+          case kAttack:
+            if (s.countryStatus[target] == CountryStatus::AtWar) {
+              attackCountry(game, target);
+              full = true;
+            }
+            break;
+        }
+      } else {
+        continue;
+      }
+      break;
+    }
+  }
+}
