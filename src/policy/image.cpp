@@ -1,5 +1,78 @@
 #include "policy/image.h"
 
+#include <string>
+#include <string_view>
+
+#include "shell/cp437.h"
 #include "shell/game.h"
 
-void imageScreen(Game&) {}
+namespace {
+
+const std::string_view kLabels[] = {
+    "Urheilijoiden tukeminen", "Suuryritysten tukeminen", "Pienyritysten tukeminen",
+    "Demokratin tukeminen",    "Poliisin tukeminen",
+};
+
+// Drawn over the screen without clearing: the bar wipes the old marker.
+void drawProgrammes(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.setColor(6);
+  for (int row = 6; row <= 10; ++row) {
+    con.locate(row, 40);
+    con.printText("░░░░░░░░░░▒▒▒▒▒▒▒▒▒▒▓▓▓▓▓▓▓▓▓▓"_cp, LineEnd::Semicolon);
+  }
+  con.setColor(2);
+  for (int k = 1; k <= 5; ++k) {
+    con.locate(5 + k, 39 + static_cast<int>(s.supportLevel[k]));
+    con.printText("█"_cp, LineEnd::Semicolon);
+  }
+  for (int k = 1; k <= 5; ++k) {
+    con.setColor(k == s.imageMenuChoice ? 7 : 8);
+    con.locate(5 + k, 1);
+    con.printText(kLabels[k - 1], LineEnd::Semicolon);
+  }
+}
+
+void redraw(Game& game) {
+  Console& con = game.console;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("NUOLET | ESC");
+  con.locate(1, 1);
+  con.setColor(2);
+  con.printText("Kaikki tukeminen maksaa 1000*luku/viikko.");
+  con.setColor(7);
+  con.printText("Mutta tukeminen kannattaa, koska mitä enemmän tukea on jaossa sitä enemmän"_cp);
+  con.printText("suurilla yrityksillä on haluja muuttaa maahasi."_cp);
+  con.locate(5, 40);
+  con.printText("1       10        20        30", LineEnd::Semicolon);
+  drawProgrammes(game);
+}
+
+}  // namespace
+
+void imageScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  redraw(game);
+  for (;;) {
+    const std::string k = con.nextKey();
+    if (k == key::Up || k == key::Down) {
+      if (k == key::Up) {
+        s.imageMenuChoice = s.imageMenuChoice <= 1 ? 5 : s.imageMenuChoice - 1;
+      } else {
+        s.imageMenuChoice = s.imageMenuChoice >= 5 ? 1 : s.imageMenuChoice + 1;
+      }
+      redraw(game);
+    } else if (k == key::Left || k == key::Right) {
+      float& level = s.supportLevel[static_cast<int>(s.imageMenuChoice)];
+      if (k == key::Left && level > 1) level -= 1;
+      if (k == key::Right && level < 30) level += 1;
+      drawProgrammes(game);
+    } else if (k == key::Esc) {
+      return;
+    }
+  }
+}

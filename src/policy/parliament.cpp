@@ -1,6 +1,79 @@
 #include "policy/parliament.h"
 
+#include <string>
+
+#include "shell/cp437.h"
 #include "shell/game.h"
 
-void buildingScreen(Game&) {}
-void membersScreen(Game&) {}
+namespace {
+
+bool canPropose(const GameState& s) { return s.buildingLevel < 20 && s.buildingProposal.empty(); }
+
+void drawBuilding(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("ENTER | ESC");
+  con.locate(1, 1);
+  con.printText("Eduskunta talon taso on ", LineEnd::Semicolon);
+  con.printNumber(s.buildingLevel, LineEnd::Semicolon);
+  con.printText("/20.");
+  if (canPropose(s)) con.printText("Enter => tee vahvistusehdotus");
+}
+
+void drawMembers(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  const float most = s.buildingLevel * 10;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("O | ESC");
+  con.locate(1, 1);
+  con.setColor(7);
+  con.printText("Kansanedustajia on ", LineEnd::Semicolon);
+  con.printNumber(s.mpCount, LineEnd::Semicolon);
+  con.printText(" kappaletta.");
+  con.printText("Heitä voi maximissaan olla"_cp, LineEnd::Semicolon);
+  con.printNumber(most, LineEnd::Semicolon);
+  con.printText(" kappaletta.");
+  con.printText("4000 euro/viikossa/kansanedustaja.");
+  con.printText("O : Osta (lahjo) lisää kansanedustajia."_cp);
+}
+
+}  // namespace
+
+void buildingScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  drawBuilding(game);
+  for (;;) {
+    const std::string k = con.nextKey();
+    if (k == key::Enter && canPropose(s)) {
+      // Only filed here; the weekly checks charge for it and raise the level.
+      s.buildingProposal = "on";
+      con.printText("Teet ehdotuksen. Eduskuntatalon vahvistamiseen menee 3 vikkoa.");
+      con.waitKey();
+      drawBuilding(game);
+    } else if (k == key::Esc) {
+      return;
+    }
+  }
+}
+
+void membersScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  drawMembers(game);
+  for (;;) {
+    const std::string k = con.nextKey();
+    if ((k == "O" || k == "o") && s.mpCount < s.buildingLevel * 10) {
+      s.mpCount += 1;
+      drawMembers(game);
+    } else if (k == key::Esc) {
+      return;
+    }
+  }
+}

@@ -1,5 +1,96 @@
 #include "policy/taxes.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/cp437.h"
 #include "shell/game.h"
 
-void taxScreen(Game&) {}
+namespace {
+
+// Each help line fills its row to column 79, so a shorter text replaces a
+// longer one without leftovers.
+std::string field(std::string_view text, std::size_t width = 79) {
+  std::string line(text);
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  return line;
+}
+
+struct TaxRow {
+  std::string_view label;  // padded to 23
+  float GameState::*value;
+  std::string_view unit;
+};
+
+// label, value, unit
+const OneBased<TaxRow, 3> kTaxRows({{
+    {"Veroprosentti on       ", &GameState::taxRate, "."},
+    {"Tullimaksu/lasti       ", &GameState::customsFee, "euroa"},
+    {"Lapsilisät             "_cp, &GameState::childAllowance, "senttiä/lapsi"_cp},
+}});
+
+void drawHelp(Console& con, int row) {
+  switch (row) {
+    case 1:
+      con.printText(field("Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme"_cp));
+      con.printText(field("jokainen maksaa vain korkeintaan yhden euron viikossa veroa."));
+      // This one is two blanks longer inside and has no padding after it.
+      con.printText("Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä"_cp);
+      con.printText(field("eurosta. Kaikki on muutenkin halvempaa."));
+      break;
+    case 2:
+      con.printText(field("Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee."_cp));
+      con.printText(field("Mutta toisaalta jos pyydät vähän, saat vähän."_cp));
+      break;
+    case 3:
+      con.printText(field("Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa"_cp));
+      con.printText(field("maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee"_cp));
+      con.printText(field("asukkaita."));
+      break;
+  }
+}
+
+void redraw(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText("NUOLET | ESC");
+  con.locate(1, 1);
+  for (int r = 1; r <= 3; ++r) {
+    con.setColor(r == s.taxMenuChoice ? 7 : 8);
+    con.printText(kTaxRows[r].label, LineEnd::Semicolon);
+    con.printNumber(s.*kTaxRows[r].value, LineEnd::Semicolon);
+    con.printText(kTaxRows[r].unit);
+  }
+  con.setColor(7);
+  con.locate(7, 1);
+  drawHelp(con, static_cast<int>(s.taxMenuChoice));
+}
+
+}  // namespace
+
+void taxScreen(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  redraw(game);
+  for (;;) {
+    const std::string k = con.nextKey();
+    if (k == key::Up) {
+      s.taxMenuChoice = s.taxMenuChoice <= 1 ? 3 : s.taxMenuChoice - 1;
+    } else if (k == key::Down) {
+      s.taxMenuChoice = s.taxMenuChoice >= 3 ? 1 : s.taxMenuChoice + 1;
+    } else if (k == key::Left || k == key::Right) {
+      float& value = s.*kTaxRows[static_cast<int>(s.taxMenuChoice)].value;
+      if (k == key::Left && value > 0) value -= 1;
+      if (k == key::Right && value < 100) value += 1;
+    } else if (k == key::Esc) {
+      return;
+    } else {
+      continue;
+    }
+    redraw(game);
+  }
+}
