@@ -1,9 +1,81 @@
 #include "military/invasion.h"
 
+#include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/leaving.h"
 
-void enemyInvasion(Game&) {}
-void gameOverScreen(Game&) {
-  // Not built yet.
-  throw ProgramEnd{0};
+namespace {
+
+float single(double x) { return static_cast<float>(x); }
+
+constexpr int kMostAttacks = 5;
+constexpr int kMostPicks = 50;
+
+}  // namespace
+
+void enemyInvasion(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  // The draws go on from the news step's seed.
+  con.setColor(12);
+  int picks = 0;
+  int attacks = 0;
+  int lastPicked = 0;
+  int lastAttacker = 0;
+  for (;;) {
+    s.defenceReadySoldiers = single(floorOf(s.defenceReadyPct * s.soldiers / 100));
+    const int attacksBefore = attacks;
+    const float force = single(floorOf(con.randomUnit() * 2900.0) + 100);
+
+    int c = 0;
+    for (;;) {
+      if (picks > kMostPicks) return;
+      c = static_cast<int>(floorOf(con.randomUnit() * 15.0 + 1));
+      if (c == lastPicked) continue;
+      lastPicked = c;
+      ++picks;
+      // Nobody strikes twice in a row.
+      if (c != lastAttacker) break;
+    }
+
+    if (s.countryStatus[c] == CountryStatus::AtWar) {
+      con.printText(s.countryName[c], LineEnd::Semicolon);
+      con.printText(" hyökkää maahasi"_cp, LineEnd::Semicolon);
+      con.printNumber(force, LineEnd::Semicolon);
+      con.printText("sotilaalla...");
+      ++attacks;
+      s.soldiers -= force;
+      lastAttacker = c;
+    }
+
+    if (attacks != attacksBefore) {
+      // The defence was counted before this force fell on the soldiers.
+      const bool holds = double(s.defenceReadySoldiers) * s.soldierFitnessPct / 10 >= force;
+      con.printNumber(s.defenceReadySoldiers, LineEnd::Semicolon);
+      con.printText("sotilastasi kohtaa", LineEnd::Semicolon);
+      con.printNumber(force, LineEnd::Semicolon);
+      con.printText(" sotilasta ja ", LineEnd::Semicolon);
+      con.printText(holds ? "voittaa" : "häviää"_cp, LineEnd::Semicolon);
+      con.printText("...");
+      if (!holds) gameOverScreen(game);
+      con.waitKey();
+    }
+
+    if (s.warCount == 0 || attacks == kMostAttacks) return;
+  }
+}
+
+void gameOverScreen(Game& game) {
+  Console& con = game.console;
+  con.setColor(7);
+  con.printText("Puolustuksessasi oli liian vähän väkeä ja vastustajan sotilaat rynnivät läpi"_cp);
+  con.printText("tuhoten kaiken tiellä olevan. Lopulta he saapuivat salaiseen piiloosi"_cp);
+  con.printText("Pökkylälle. Kuului vain pum ja sinua ei enää ole..."_cp);
+  con.waitKey();
+  con.setColor(4);
+  con.printText("                                 GAME OVER !");
+  con.setColor(8);
+  con.printText("Better luck next time...");
+  con.waitKey();
+  leavingScreen(game);
 }

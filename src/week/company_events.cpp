@@ -1,5 +1,105 @@
 #include "week/company_events.h"
 
-#include "shell/game.h"
+#include <iterator>
+#include <string_view>
 
-void companyEvents(Game&) {}
+#include "shell/cp437.h"
+#include "shell/game.h"
+#include "week/news_events.h"
+
+namespace {
+
+float single(double x) { return static_cast<float>(x); }
+
+// How an item changes the names of the two biggest companies.
+enum class Names {
+  Keep,
+  NewBiggest,        // second <- biggest; biggest <- name
+  SecondTakesOver,   // biggest <- second: the two are now the same
+  NewSecond,         // second <- name (may be empty)
+};
+
+struct CompanyEvent {
+  std::string_view lines[2];  // the first lineCount are printed
+  int lineCount;
+  Names names;
+  std::string_view name;
+  float effect;  // on the economy and on the count of big companies alike
+};
+
+// lines, line count, name change, name, effect. The bad news come first, so
+// the draw reaches the good ones only with enough support.
+constexpr CompanyEvent kEvents[] = {
+    {{"Maastasi muuttaa suuri yritys Japaniin. Taloutesi laskee."}, 1, Names::Keep, "", -1},
+    {{"Maasi neljänneksi suurin yritys ajautuu konkurssiin. Talous laskee."_cp}, 1, Names::Keep, "", -1},
+    {{"Maahasi muuttaa suuri Saksalainen autonvalmistaja. Se nostaa talouttasi."}, 1, Names::NewBiggest,
+     "Bercedes Menz", +1},
+    {{"FartNacker software päättää yllättäen investoidakin Australiaan, eikä maahasi."_cp}, 1, Names::Keep, "", -1},
+    {{"Maasi ehdottomasti suurin lentokoneitten valmistaja menee konkurssiin."}, 1, Names::Keep, "", -1},
+    {{"Durivaza investoi uusiin AMT:n prosessoreihin ja nousee maasi suurimmaksi", "yritykseksi."}, 2,
+     Names::NewBiggest, "Durivaza", +1},
+    {{"FartNacker software laajentaa tuotantoaan ja nousee maasi suurimmaksi", "yritykseksi."}, 2,
+     Names::NewBiggest, "FartNacker soft", +1},
+    {{"Kenraali Rambutan kaappaa maasi suurimman yrityksen kotimaahansa Bananistaniin."}, 1,
+     Names::SecondTakesOver, "", -1},
+    {{"Mokia laajentaa tuotantoaan ja nousee kiistatta suurimmaksi yritykseksi."}, 1, Names::NewBiggest, "Mokia",
+     +1},
+    {{"Rimpsu soft tuplaa tuotansonsa ja nousee maan suurimmaksi yhtiöksi."_cp}, 1, Names::NewBiggest,
+     "Rimpsu soft", +1},
+    {{"Maasi seitsemänneksi suurin yritys kaatuu..."_cp}, 1, Names::Keep, "", -1},
+    {{"Rimpsu soft saa loistavat tilaukset ulkomailta."}, 1, Names::Keep, "", +1},
+    {{"Länkipohjan suurin nakkikioski ajautuu konkurssiin..."_cp}, 1, Names::SecondTakesOver, "", -1},
+    {{"UPM Sata triplaa tuotansonsa ja nousee maan toiseksi suurimmaksi yhtiöksi."_cp}, 1, Names::NewSecond,
+     "UPM Sata", +1},
+    {{"Kymenlaakson Jäte Oy saa myytyä jätettä Algeriaan ja nousee maan suurimmaksi"_cp, "yritykseksi."}, 2,
+     Names::NewBiggest, "Kymenlaakson Jäte Oy"_cp, +1},
+    {{"AMT laajentaa tuotantoaan Suomessa ja nousee maan suurimmaksi yritykseksi."}, 1, Names::NewBiggest, "AMT",
+     +1},
+    {{"Maasi toiseksi suurimman yrityksen osakkeiden kurssi kääntyy laskuun."_cp}, 1, Names::NewSecond, "", -1},
+    {{"", "Rimpsu soft tekee pientä viilausta tehtaissaan..."_cp}, 2, Names::Keep, "", +1},
+    {{"Maasi suurimmaksi yritykseksi nousee Redu Zadav."}, 1, Names::NewBiggest, "Redu Zadav", +1},
+    {{"Elektroniikkajätti Ding Dong Tronics investoi Suomeen... kokonaista viisi euroa."_cp}, 1, Names::Keep, "",
+     +1},
+};
+constexpr int kEventCount = static_cast<int>(std::size(kEvents));
+
+void happen(GameState& s, Console& con, const CompanyEvent& e) {
+  for (int k = 0; k < e.lineCount; ++k) con.printText(e.lines[k]);
+  switch (e.names) {
+    case Names::Keep:
+      break;
+    case Names::NewBiggest:
+      s.secondCompany = s.biggestCompany;
+      s.biggestCompany = e.name;
+      break;
+    case Names::SecondTakesOver:
+      s.biggestCompany = s.secondCompany;
+      break;
+    case Names::NewSecond:
+      s.secondCompany = e.name;
+      break;
+  }
+  s.economyPct = single(double(s.economyPct) + e.effect);
+  s.bigCompanies = single(double(s.bigCompanies) + e.effect);
+}
+
+}  // namespace
+
+int companyEventCount() { return kEventCount; }
+
+void companyEvents(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  con.setColor(7);
+  con.reseedFromClock();
+  const bool companyWeek = floorOf(con.randomUnit() * 4.0) + 1 == 3;
+  if (companyWeek) {
+    double support = 0;
+    for (int k = 1; k <= 5; ++k) support += s.supportLevel[k];
+    const int h = static_cast<int>(floorOf(con.randomUnit() * support / 7.5)) + 1;
+    // Levels beyond their range (a doctored save) reach past the list: no news then.
+    if (h >= 1 && h <= kEventCount) happen(s, con, kEvents[h - 1]);
+    con.waitKey();
+  }
+  newsEvents(game);
+}

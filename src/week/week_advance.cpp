@@ -1,5 +1,144 @@
 #include "week/week_advance.h"
 
-#include "shell/game.h"
+#include <string>
+#include <string_view>
 
-void weekAdvance(Game&) {}
+#include "shell/cp437.h"
+#include "shell/game.h"
+#include "week/weekly_consequences.h"
+
+namespace {
+
+// Working values are singles: each result is narrowed as it is stored.
+float single(double x) { return static_cast<float>(x); }
+
+constexpr double kOnePointSix = 1.6f;
+constexpr double kOneFifth = 0.2f;
+
+struct WeekFigures {
+  float birthBase = 0;
+  float deathBase = 0;
+  float attraction = 0;
+  float immigrants = 0;
+  float emigrants = 0;
+  float supportCost = 0;
+  float cargoes = 0;
+  float customsIncome = 0;
+  float memberSalaries = 0;
+  float childAllowanceCost = 0;
+};
+
+void reportLine(Console& con, std::string_view label, double value, Precision precision, std::string_view unit) {
+  std::string padded(label);
+  padded.resize(31, ' ');
+  con.printText(padded, LineEnd::Semicolon);
+  con.printNumber(value, precision, LineEnd::Semicolon);
+  con.printText(unit);
+}
+
+void showReport(Game& game, const WeekFigures& w) {
+  const GameState& s = game.state;
+  Console& con = game.console;
+  constexpr std::string_view euros = " euroa";
+  constexpr std::string_view pieces = " kpl";
+  constexpr Precision D = Precision::Double;
+  constexpr Precision S = Precision::Single;
+  con.clear();
+  con.setColor(9);
+  reportLine(con, "Veroja kertyi", s.weekTaxIncome, D, euros);
+  reportLine(con, "Asevarusteluun", s.weekWeaponsShare, D, euros);
+  reportLine(con, "Talouden kunnossa pitoon", s.weekEconomyShare, D, euros);
+  reportLine(con, "Hyvinvointiin", s.weekWelfareShare, D, euros);
+  reportLine(con, "Propagandaan", s.weekPropagandaShare, D, euros);
+  reportLine(con, "Tilille", s.weekAccountShare, D, euros);
+  reportLine(con, "Tulli tuloja", w.customsIncome, S, euros);
+  reportLine(con, "Tullista meni lasteja", w.cargoes, S, pieces);
+  reportLine(con, "Tukiaisiin", w.supportCost, S, euros);
+  reportLine(con, "Sotilaisiin", s.weekSoldierCost, D, euros);
+  reportLine(con, "Koulutettaviin sotilaisiin", s.weekTraineeCost, D, euros);
+  reportLine(con, "Kansanedustajien palkkoihin", w.memberSalaries, S, euros);
+  reportLine(con, "Lapsilisiin", w.childAllowanceCost, S, euros);
+  reportLine(con, "Ihmisiä syntyi"_cp, s.weekBirths, D, pieces);
+  reportLine(con, "Ihmisiä kuoli"_cp, s.weekDeaths, D, pieces);
+  reportLine(con, "Ihmisiä muutti maahan"_cp, w.immigrants, S, pieces);
+  reportLine(con, "Ihmisiä muutti maasta"_cp, w.emigrants, S, pieces);
+}
+
+}  // namespace
+
+void weekAdvance(Game& game) {
+  GameState& s = game.state;
+  Console& con = game.console;
+  WeekFigures w;
+
+  if (s.week == 52) {
+    s.year += 1;
+    s.week = 0;
+  }
+  s.week += 1;
+
+  con.reseedFromClock();
+  w.birthBase = single(roundEven(con.randomUnit() * s.population / 10) + s.childAllowance);
+  w.deathBase = single(roundEven(con.randomUnit() * 0.75 * s.population / 10) + s.childAllowance / kOnePointSix);
+  w.attraction = single(double(s.satisfactionPct) + s.economyPct + s.buildingLevel);
+  w.immigrants = single(roundEven(double(con.randomUnit()) * w.attraction) + 1);
+  w.emigrants = single(roundEven(double(con.randomUnit()) * (0 - double(w.attraction))) + 1);
+  if (w.immigrants < 0) w.immigrants = 0;
+  if (w.emigrants < 0) w.emigrants = 0;
+
+  s.weekBirths = roundEven(s.population / 50000 + w.birthBase / 4.0);
+  s.weekDeaths = roundEven(s.population / 50000 + w.deathBase / 4.0);
+  s.weekTaxIncome = roundEven(s.taxRate * s.population / 100);
+  const auto share = [&](int k) { return roundEven(s.budgetShare[k] * s.weekTaxIncome / 100); };
+  s.weekAccountShare = share(4);
+  s.weekPropagandaShare = share(2);
+  s.weekWelfareShare = share(5);
+  s.weekEconomyShare = share(3);
+  s.weekWeaponsShare = share(1);
+
+  double levels = 0;
+  for (int k = 1; k <= 5; ++k) levels += s.supportLevel[k];
+  w.supportCost = single(levels * 1000);
+  // A free customs lets no cargo be counted: nothing to divide by, no income.
+  if (s.customsFee != 0) {
+    w.cargoes = single(floorOf((double(w.supportCost) + s.economyPct) / (s.customsFee * 10.0)));
+    if (w.cargoes < 0) w.cargoes = 0;
+  }
+
+  if (s.budgetShare[3] < 10) s.economyPct = single(s.economyPct - 1.0);
+  if (s.budgetShare[3] > 18) s.economyPct = single(s.economyPct + 1.0);
+  if (s.budgetShare[5] < 10) s.satisfactionPct = single(s.satisfactionPct - 1.0);
+  if (s.budgetShare[5] > 20) s.satisfactionPct = single(s.satisfactionPct + 1.0);
+
+  w.customsIncome = single(floorOf(double(w.cargoes) * s.customsFee));
+  s.weaponsAccount += s.weekWeaponsShare;
+  s.propagandaMoney += s.weekPropagandaShare;
+  s.weekSoldierCost = s.soldiers * 5;
+  s.weekTraineeCost = double(s.trainees) * 5;
+  w.memberSalaries = single(double(s.mpCount) * 4000);
+  if (s.warCount == 0) s.satisfactionPct = single(s.satisfactionPct + 1.0);
+  w.childAllowanceCost = single(floorOf(double(s.childAllowance) * s.population * kOneFifth / 100));
+  if (s.soldierFitnessPct > 0) s.soldierFitnessPct = single(s.soldierFitnessPct - 1.0);
+
+  if (s.taxRate < 5) s.satisfactionPct = single(s.satisfactionPct + 2.0);
+  if (s.taxRate < 10) s.satisfactionPct = single(s.satisfactionPct + 1.0);
+  if (s.taxRate > 15) s.satisfactionPct = single(s.satisfactionPct - 2.0);
+  if (s.budgetShare[5] > 20) s.satisfactionPct = single(s.satisfactionPct + 1.0);
+
+  showReport(game, w);
+
+  s.population -= s.weekDeaths;
+  s.population += s.weekBirths;
+  s.population -= w.emigrants;
+  s.population += w.immigrants;
+  s.weaponsAccount -= s.weekSoldierCost;
+  s.weaponsAccount -= s.weekTraineeCost;
+  s.balance = floorOf(s.balance + s.weekAccountShare);
+  s.balance = floorOf(w.customsIncome + s.balance);
+  s.balance = floorOf(s.balance - w.supportCost);
+  s.balance = floorOf(s.balance - w.memberSalaries);
+  s.balance = floorOf(s.balance - w.childAllowanceCost);
+
+  con.waitKey();
+  weeklyConsequences(game);
+}
