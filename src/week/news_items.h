@@ -1,0 +1,65 @@
+// The 85 news items of the week's end as data: one row per item with its
+// lines, its random number, its second draw, its question and its effect.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+struct Game;
+
+inline constexpr int kNewsItemCount = 85;
+
+// What a line carries between its two texts.
+enum class Embed { None, Drawn, Sequel };
+
+// One screen line: a text, optionally a number and a second text after it.
+struct NewsLine {
+  std::string_view before;
+  Embed embed = Embed::None;
+  std::string_view after = {};
+};
+
+// An effect on the game; n is the item's drawn number (0 without a draw).
+using NewsEffect = void (*)(Game& game, float n);
+
+// N = floor(randomUnit x count) + base, drawn after a reseed.
+struct NewsDraw {
+  int count = 0;
+  int base = 0;
+};
+
+// A second draw r = 1..count, made after a fresh reseed once the lines are
+// out: r up to firstUpTo prints the first line, any other r the second.
+struct NewsEnding {
+  int count = 0;
+  int firstUpTo = 0;
+  NewsLine first;
+  NewsLine second;
+  NewsEffect onFirst = nullptr;
+};
+
+// A yes/no question read after the lines. Without noAccepted only a yes
+// ends it; followUp is the item shown at once after a no.
+struct NewsQuestion {
+  std::vector<NewsLine> yes = {};
+  NewsEffect onYes = nullptr;
+  std::vector<NewsLine> no = {};
+  NewsEffect onNo = nullptr;
+  int followUp = 0;
+  bool noAccepted = true;
+};
+
+struct NewsItem {
+  int number;
+  std::vector<NewsLine> lines;
+  NewsDraw draw = {};
+  NewsEnding ending = {};
+  std::vector<NewsLine> afterKey = {};  // printed once a key has been pressed
+  std::optional<NewsQuestion> question = {};
+  NewsEffect onShow = nullptr;  // before the lines (a counter they print)
+  NewsEffect effect = nullptr;  // after the lines
+};
+
+// Item h, 1..kNewsItemCount.
+const NewsItem& newsItem(int h);
