@@ -1,6 +1,10 @@
 // No sound device: tones pass in silence. The console keeps their timing.
 #include "platform/speaker.h"
 
+#ifdef VALTAKOURA_HAVE_ALSA
+#include "platform/speaker_alsa.h"
+#endif
+
 namespace {
 
 class SilentSpeaker : public Speaker {
@@ -11,4 +15,10 @@ class SilentSpeaker : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> makeSpeaker() { return std::make_unique<SilentSpeaker>(); }
+std::unique_ptr<Speaker> makeSpeaker() {
+#ifdef VALTAKOURA_HAVE_ALSA
+  // The sound card when there is one; silence otherwise.
+  if (auto alsa = makeAlsaSpeaker()) return alsa;
+#endif
+  return std::make_unique<SilentSpeaker>();
+}
