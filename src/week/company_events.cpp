@@ -87,19 +87,29 @@ void happen(GameState& s, Console& con, const CompanyEvent& e) {
 
 int companyEventCount() { return kEventCount; }
 
-void companyEvents(Game& game) {
+int companyEventReached(float draw, double supportSum) {
+  return static_cast<int>(floorOf(draw * supportSum / 7.5)) + 1;
+}
+
+void showCompanyEvent(Game& game, int h) {
+  // Levels beyond their range (a doctored save) reach past the list: no news then.
+  if (h >= 1 && h <= kEventCount) happen(game.state, game.console, kEvents[h - 1]);
+}
+
+void companyNews(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   con.setColor(7);
   con.reseedFromClock();
   const bool companyWeek = floorOf(con.randomUnit() * 4.0) + 1 == 3;
-  if (companyWeek) {
-    double support = 0;
-    for (int k = 1; k <= 5; ++k) support += s.supportLevel[k];
-    const int h = static_cast<int>(floorOf(con.randomUnit() * support / 7.5)) + 1;
-    // Levels beyond their range (a doctored save) reach past the list: no news then.
-    if (h >= 1 && h <= kEventCount) happen(s, con, kEvents[h - 1]);
-    con.waitKey();
-  }
+  if (!companyWeek) return;
+  double support = 0;
+  for (int k = 1; k <= 5; ++k) support += s.supportLevel[k];
+  showCompanyEvent(game, companyEventReached(con.randomUnit(), support));
+  con.waitKey();
+}
+
+void companyEvents(Game& game) {
+  companyNews(game);
   newsEvents(game);
 }

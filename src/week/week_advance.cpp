@@ -66,7 +66,7 @@ void showReport(Game& game, const WeekFigures& w) {
 
 }  // namespace
 
-void weekAdvance(Game& game) {
+void weekReport(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   WeekFigures w;
@@ -140,5 +140,9 @@ void weekAdvance(Game& game) {
   s.balance = floorOf(s.balance - w.childAllowanceCost);
 
   con.waitKey();
+}
+
+void weekAdvance(Game& game) {
+  weekReport(game);
   weeklyConsequences(game);
 }

@@ -166,7 +166,7 @@ void emptyWeaponsSurplus(Game& game) {
 
 }  // namespace
 
-void weeklyConsequences(Game& game) {
+void weeklyRules(Game& game) {
   Console& con = game.console;
   con.clear();
   con.setColor(4);
@@ -181,5 +181,9 @@ void weeklyConsequences(Game& game) {
   riotsAndWarnings(game);
   emptyWeaponsSurplus(game);
   if (game.state.satisfactionPct < -50) leavingScreen(game);
+}
+
+void weeklyConsequences(Game& game) {
+  weeklyRules(game);
   companyEvents(game);
 }
