@@ -31,7 +31,7 @@ void redraw(Game& game, float recruits) {
   con.locate(1, 1);
 
   con.printText("Sotakelpoinen väestö on 18-60 vuotiaita miehiä."_cp);
-  con.printText("Heitä on ", LineEnd::Semicolon);
+  con.printText("Heitä on "_cp, LineEnd::Semicolon);
   con.printNumber(recruits, LineEnd::Semicolon);
   con.printText(" kappaletta.");
   con.printText("Heidän ruokkiminen/varustaminen maksaa 5 euroa/viikko"_cp);
