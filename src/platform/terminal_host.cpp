@@ -52,6 +52,8 @@ struct SignalRestore {
 
 SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
+// Ctrl-Z asked for a stop; the main thread does it at its next wait.
+volatile std::sig_atomic_t g_stopRequested = 0;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
@@ -70,6 +72,16 @@ extern "C" void onFatalSignal(int sig) {
   // Die of the same signal, so the parent sees what happened.
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+extern "C" void onStopSignal(int) { g_stopRequested = 1; }
+
+void catchStops() {
+  struct sigaction act {};
+  act.sa_handler = onStopSignal;
+  sigemptyset(&act.sa_mask);
+  // No SA_RESTART: a blocked key read returns, so the stop is not delayed.
+  sigaction(SIGTSTP, &act, nullptr);
 }
 
 void appendCapability(const char* name) {
@@ -133,9 +145,9 @@ class TerminalSession {
     g_restore.haveTermios = tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
 
     // Our handlers go in first: curses installs its own only where the
-    // default action is still in place, and we want ours for the fatal
-    // ones. Stop and window change stay with curses, which handles them
-    // (endwin on Ctrl-Z, full repaint on resume, KEY_RESIZE).
+    // default action is still in place. Window changes stay with curses
+    // (KEY_RESIZE). Its Ctrl-Z handler works inside the signal and leaves
+    // the keypad off after the resume, so stops are ours too.
     for (int sig : kFatalSignals) {
       struct sigaction act {};
       struct sigaction before {};
@@ -149,6 +161,8 @@ class TerminalSession {
       sigaction(sig, nullptr, &before);
       undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
     }
+    g_stopRequested = 0;
+    catchStops();
 
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) throw NoTerminal("the terminal could not be set up for full-screen use");
@@ -199,6 +213,7 @@ class TerminalHost : public Host {
   }
 
   void present(const Screen& screen) override {
+    stopIfAsked();
     shown_ = screen;
     presented_ = true;
     paint(false);
@@ -208,6 +223,7 @@ class TerminalHost : public Host {
     const double deadline = monotonicNow() + timeoutMs / 1000.0;
     int quickErrors = 0;
     for (;;) {
+      stopIfAsked();
       int wait = -1;
       if (timeoutMs >= 0) {
         const double left = deadline - monotonicNow();
@@ -251,7 +267,10 @@ class TerminalHost : public Host {
     want.tv_sec = static_cast<time_t>(seconds);
     want.tv_nsec = static_cast<long>((seconds - static_cast<double>(want.tv_sec)) * 1e9);
     timespec left{};
-    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+    while (nanosleep(&want, &left) != 0 && errno == EINTR) {
+      stopIfAsked();
+      want = left;
+    }
   }
 
   Speaker& speaker() override { return *speaker_; }
@@ -262,6 +281,22 @@ class TerminalHost : public Host {
   bool hasDim() const { return hasDim_; }
 
  private:
+  // Ctrl-Z: hand the terminal back as it was, stop, and on resume take it
+  // again and repaint everything (the shell has drawn over it).
+  void stopIfAsked() {
+    if (!g_stopRequested) return;
+    g_stopRequested = 0;
+    endwin();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Here after SIGCONT.
+    catchStops();
+    doupdate();  // back to full-screen mode
+    keypad(stdscr, TRUE);  // endwin turned keypad transmit off
+    cursorOn_ = !shown_.cursorVisible;  // make the next paint set it again
+    if (presented_) paint(true);
+  }
+
   // Brings the terminal up to date with shown_. Only cells that differ
   // from what was painted last are written, unless everything must go
   // (first time, after a resize, after the size notice, pictures).

@@ -1,0 +1,131 @@
+"""How the game treats the terminal: none at all, an 8-colour one, a window
+too small, signals and suspension."""
+
+import os
+import re
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Pane, check, main  # noqa: E402
+
+
+def no_usable_terminal(binary):
+    # Each way: one line on stderr, a non-zero status, and no game.
+    cases = [
+        ("stdin-not-a-tty", "", "</dev/null"),
+        ("stdout-not-a-tty", "", ">out.txt"),
+        ("unknown-term", "TERM=no-such-terminal", ""),
+        ("no-term", "env -u TERM", ""),
+    ]
+    for name, prefix, redirect in cases:
+        with Pane("notty", binary) as p:
+            p.run_game("NOFOTO", prefix=prefix, suffix=f"{redirect} 2>err.txt")
+            status = p.exit_status()
+            check(status != 0, f"{name}: status {status}", p)
+            with open(os.path.join(p.workdir, "err.txt")) as f:
+                err = f.read()
+            check(err.count("\n") == 1 and err.endswith("\n"), f"{name}: stderr is {err!r}", p)
+            check(not any("UUSI PELI" in l for l in p.text()), f"{name}: the game ran", p)
+
+
+def eight_colour_terminal(binary):
+    with Pane("screen", binary) as p:
+        p.run_game("NOFOTO", prefix="TERM=screen", suffix="2>err.txt")
+        p.wait_for("UUSI PELI")
+        check(p.find("╔══════════════╗") == (11, 32), "frame glyphs lost", p)
+        green = p.style_of("UUSI PELI")
+        check(green.fg == "32", f"highlight is {green}", p)
+        # Dark grey on black must stay visible and apart from light grey.
+        grey = p.style_of("LATAA PELI")
+        light = p.style_of("Kaikki oikeudet")
+        check(grey.fg not in ("30", "40") and grey.fg != grey.bg, f"dark grey is {grey}", p)
+        check((grey.fg, grey.attrs) != (light.fg, light.attrs), f"dark grey {grey} looks like light grey {light}", p)
+        check(light.bg == "40", f"background is {light.bg!r}, not black", p)
+        p.keys("Down")
+        p.wait_until(lambda: p.style_of("LATAA PELI").fg == "32", "the highlight to move")
+        p.keys("Down", "Down", "Down", "Enter")
+        check(p.exit_status() == 0, "exit status", p)
+        with open(os.path.join(p.workdir, "err.txt")) as f:
+            check(f.read() == "", "errors on stderr", p)
+
+
+def small_window_notice(binary):
+    with Pane("resize", binary) as p:
+        p.run_game("NOFOTO")
+        p.wait_for("UUSI PELI")
+        p.keys("Down")
+        p.wait_until(lambda: p.style_of("LATAA PELI").fg == "38;5;34", "LATAA PELI highlighted")
+        p.resize(60, 20)
+        p.wait_for("liian pieni")
+        check(any("60 x 20" in l for l in p.text()), "the notice does not give the size", p)
+        check(not any("UUSI PELI" in l for l in p.text()), "game still drawn", p)
+        p.resize(80, 24)
+        p.wait_for("UUSI PELI")
+        # 24 rows: the screen's rows 1..24 from the top.
+        check(p.find("(C) Rimpsu soft 1999") == (1, 1), "24-row window does not start at row 1", p)
+        p.resize(100, 30)
+        p.wait_until(lambda: p.find("(C) Rimpsu soft 1999") == (3, 11), "the screen centred in 100 x 30")
+        p.resize(80, 25)
+        p.wait_until(lambda: p.find("(C) Rimpsu soft 1999") == (1, 1), "the screen back at 80 x 25")
+        check(not any("liian pieni" in l for l in p.text()), "notice left behind", p)
+        # The game went on where it was.
+        check(p.style_of("LATAA PELI").fg == "38;5;34", "highlight lost over the resize", p)
+        p.keys("Down")
+        p.wait_until(lambda: p.style_of("STORY").fg == "38;5;34", "keys after the resize")
+
+
+def stty_modes(p):
+    p.type_line("stty -a; echo STTY-DONE")
+    p.wait_for("STTY-DONE")
+    text = " ".join(p.text())
+    return {m for m in ("echo", "icanon", "isig", "icrnl", "opost") if re.search(rf"(^|\s){m}(\s|$)", text)}
+
+
+def signals_restore_the_terminal(binary):
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+        with Pane("signal", binary) as p:
+            p.run_shell()
+            p.type_line(p.game_command("NOFOTO"))
+            p.wait_for("UUSI PELI")
+            pid = p.game_pid()
+            os.kill(pid, sig)
+            p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die")
+            p.wait_gone("UUSI PELI")  # back on the shell's own screen
+            # It died of the signal itself, not of some exit of its own.
+            p.type_line("echo STATUS=$?")
+            p.wait_for(f"STATUS={128 + sig}")
+            p.type_line("clear")
+            p.wait_gone("STATUS=")
+            modes = stty_modes(p)
+            check(modes == {"echo", "icanon", "isig", "icrnl", "opost"},
+                  f"after {sig.name} the terminal has only {sorted(modes)}", p)
+
+
+def suspend_and_resume(binary):
+    with Pane("suspend", binary) as p:
+        p.run_shell()
+        p.type_line(p.game_command("NOFOTO"))
+        p.wait_for("UUSI PELI")
+        p.keys("Down")
+        p.keys("C-z")
+        p.wait_for("Stopped")
+        p.wait_gone("UUSI PELI")
+        modes = stty_modes(p)
+        check({"echo", "icanon"} <= modes, f"suspended with the terminal in {sorted(modes)}", p)
+        p.type_line("fg")
+        p.wait_for("MADE IN FINLAND")
+        check(p.style_of("LATAA PELI").fg == "38;5;34", "the highlight was lost over the stop", p)
+        # Arrows still arrive as arrows after the resume.
+        p.keys("Up", "Up", "Enter")
+        p.wait_for("Kiitos kun pelasit")
+        p.wait_for("PROMPT>")
+        p.type_line("echo STATUS=$?")
+        p.wait_for("STATUS=0")
+
+
+TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, small_window_notice,
+                                 signals_restore_the_terminal, suspend_and_resume]}
+
+if __name__ == "__main__":
+    main(TESTS)
