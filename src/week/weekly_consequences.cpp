@@ -76,9 +76,9 @@ void sendPeopleAbroad(Game& game) {
   Console& con = game.console;
   const double room = double(s.buildingLevel) * 10000000;
   if (!(s.population > room)) return;
-  con.printText("Sinulla on liikaa asukkaita/liian vähän kansan edustajia.");
-  con.printText("Eduskunta ei ehdi käsittelemään kaikkia kansalaisten ongelmia.");
-  con.printText("Ainut mahdollisuus on pakottaa ihmisiä muuttamaan ulkomaille.");
+  con.printText("Sinulla on liikaa asukkaita/liian vähän kansan edustajia."_cp);
+  con.printText("Eduskunta ei ehdi käsittelemään kaikkia kansalaisten ongelmia."_cp);
+  con.printText("Ainut mahdollisuus on pakottaa ihmisiä muuttamaan ulkomaille."_cp);
   con.waitKey();
   s.population = room;
 }
@@ -147,8 +147,8 @@ void riotsAndWarnings(Game& game) {
     con.waitKey();
   }
   if (s.satisfactionPct < -10) {
-    con.printText("Kasalaisit kapinoivat todella, sinuakin yritetään murhata...");
-    con.printText("On suositeltavaa tehdä jotakin tai sinut todella tapetaan!");
+    con.printText("Kasalaisit kapinoivat todella, sinuakin yritetään murhata..."_cp);
+    con.printText("On suositeltavaa tehdä jotakin tai sinut todella tapetaan!"_cp);
     con.waitKey();
   }
 }
