@@ -202,6 +202,7 @@ TEST_F(GameScreenTest, QuitQuestion) {
 
 TEST_F(GameScreenTest, AllFifteenConqueredIsVictoryBeforeAnythingIsDrawn) {
   for (int i = 1; i <= 15; ++i) state().countryStatus[i] = CountryStatus::Conquered;
+  host.type("x");
   EXPECT_EQ(runToEnd([](Game& g) { gameScreen(g); }), 0);
   EXPECT_EQ(row(1).find("Viikko"), std::string::npos);
 }
