@@ -27,6 +27,7 @@ def title_screen(binary):
         check(any("Tässä valikossa," in l for l in lines), "ä did not come out as ä", p)
         style = p.style_of("Kaikki oikeudet")
         check(style.bg == BLACK, f"background is {style.bg!r}, not a true black", p)
+        check(not p.cursor()[0], "cursor shown on a menu", p)
 
 
 def arrows_move_the_highlight(binary):
@@ -65,6 +66,8 @@ def quit_leaves_the_farewell(binary):
         p.wait_for("Eduskuntatalo")
         p.keys("Escape")
         p.wait_for("(k/e)")
+        # The typed line is edited with the cursor showing right after the prompt.
+        p.wait_until(lambda: p.cursor() == (True, 1, len("Oletko varma ? (k/e)") + 1), "the cursor after the prompt")
         p.type("k")
         p.keys("Enter")
         check(p.exit_status() == 0, "exit status not 0", p)

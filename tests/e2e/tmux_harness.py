@@ -201,6 +201,11 @@ class Pane:
             raise E2EFailure(f"{text!r} is not on the pane:\n{self.dump()}")
         return self.style_at(*where)
 
+    def cursor(self):
+        """(visible, row, column) of the pane's cursor, row and column from 1."""
+        flag, x, y = self.tmux("display-message", "-p", "#{cursor_flag} #{cursor_x} #{cursor_y}").split()
+        return flag == "1", int(y) + 1, int(x) + 1
+
     def exit_status(self, timeout=DEFAULT_TIMEOUT):
         """The status printed by run_game's EXIT= line."""
         found = []
