@@ -299,8 +299,10 @@ class TerminalHost : public Host {
 
   // Brings the terminal up to date with shown_. Only cells that differ
   // from what was painted last are written, unless everything must go
-  // (first time, after a resize, after the size notice, pictures).
-  void paint(bool everything) {
+  // (first time, after the size notice, pictures). afterUpheaval: a resize
+  // or a resume, after which the terminal itself may show anything.
+  void paint(bool afterUpheaval) {
+    bool everything = afterUpheaval;
     TerminalArea area = layout();
     const bool small = COLS < kCols || LINES < kMinRows;
     if (small) {
@@ -338,12 +340,13 @@ class TerminalHost : public Host {
     }
     paintedScreen_ = shown_;
     painted_ = area;
+    const bool havePaintedBefore = havePainted_;
     havePainted_ = true;
 
     const int cursorCol = shown_.cursorColumn > kCols ? kCols : shown_.cursorColumn;
     const bool cursorOn = shown_.cursorVisible && shown_.cursorRow >= 1 && shown_.cursorRow <= area.rows;
     setCursor(cursorOn, area.top + shown_.cursorRow - 1, area.left + cursorCol - 1);
-    if (everything) clearok(curscr, TRUE);  // the terminal may hold anything after a resize
+    if (afterUpheaval || !havePaintedBefore) clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
   }
