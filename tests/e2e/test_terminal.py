@@ -50,6 +50,15 @@ def eight_colour_terminal(binary):
             check(f.read() == "", "errors on stderr", p)
 
 
+def glyphs_without_a_locale(binary):
+    # No LANG at all: the C locale has no ä or ╔, yet the terminal shows them.
+    with Pane("nolocale", binary) as p:
+        p.run_game("NOFOTO", prefix="env -u LANG -u LC_ALL -u LC_CTYPE")
+        p.wait_for("UUSI PELI")
+        check(p.find("╔══════════════╗") == (11, 32), "frame glyphs lost", p)
+        check(p.find("Tässä valikossa,") == (15, 1), "ä lost", p)
+
+
 def small_window_notice(binary):
     with Pane("resize", binary) as p:
         p.run_game("NOFOTO")
@@ -124,7 +133,8 @@ def suspend_and_resume(binary):
         p.wait_for("STATUS=0")
 
 
-TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, small_window_notice,
+TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, glyphs_without_a_locale,
+                                 small_window_notice,
                                  signals_restore_the_terminal, suspend_and_resume]}
 
 if __name__ == "__main__":
