@@ -44,20 +44,20 @@ TEST_F(CompanyEventsTest, ItemsMoveTheEconomyAndRenameCompanies) {
     const char* biggest;
     const char* second;
     float effect;
-    const char* firstLine;
+    const char* firstLine;  // nullptr: a line worded for this game alone, or none
   };
   const Case cases[] = {
       {1, "Kymenlaakson Jäte Oy", "Durivaza", -1, "Maastasi muuttaa suuri yritys Japaniin. Taloutesi laskee."},
       {3, "Bercedes Menz", "Kymenlaakson Jäte Oy", +1, "Maahasi muuttaa suuri Saksalainen autonvalmistaja."},
       {7, "FartNacker soft", "Kymenlaakson Jäte Oy", +1, "FartNacker software laajentaa tuotantoaan"},
-      {8, "Durivaza", "Durivaza", -1, ""},
+      {8, "Durivaza", "Durivaza", -1, nullptr},
       {12, "Kymenlaakson Jäte Oy", "Durivaza", +1, "Rimpsu soft saa loistavat tilaukset ulkomailta."},
       {13, "Durivaza", "Durivaza", -1, "Länkipohjan suurin nakkikioski ajautuu konkurssiin..."},
       {14, "Kymenlaakson Jäte Oy", "UPM Sata", +1, "UPM Sata triplaa tuotansonsa"},
       {17, "Kymenlaakson Jäte Oy", "", -1, "Maasi toiseksi suurimman yrityksen osakkeiden kurssi kääntyy laskuun."},
-      {18, "Kymenlaakson Jäte Oy", "Durivaza", +1, ""},
+      {18, "Kymenlaakson Jäte Oy", "Durivaza", +1, nullptr},
       {19, "Redu Zadav", "Kymenlaakson Jäte Oy", +1, "Maasi suurimmaksi yritykseksi nousee Redu Zadav."},
-      {20, "Kymenlaakson Jäte Oy", "Durivaza", +1, ""},
+      {20, "Kymenlaakson Jäte Oy", "Durivaza", +1, nullptr},
   };
   for (const Case& c : cases) {
     initialiseGameState(state());
@@ -67,7 +67,7 @@ TEST_F(CompanyEventsTest, ItemsMoveTheEconomyAndRenameCompanies) {
     EXPECT_EQ(state().secondCompany, cp437::fromUtf8(c.second)) << c.h;
     EXPECT_EQ(state().economyPct, c.effect) << c.h;
     EXPECT_EQ(state().bigCompanies, 1 + c.effect) << c.h;
-    EXPECT_TRUE(shows(1, 1, c.firstLine)) << c.h;
+    if (c.firstLine) EXPECT_TRUE(shows(1, 1, c.firstLine)) << c.h;
   }
   // Two-line items and the one that opens with an empty line.
   console().clear();
@@ -99,7 +99,6 @@ TEST_F(CompanyEventsTest, QuietWeekPrintsNothingAndWaitsForNoKey) {
 }
 
 TEST_F(CompanyEventsTest, EveryItemCanComeWithFullSupport) {
-  state().supportLevel.fill(30);
   std::set<std::string> firstLines;
   for (double t = 0; t < 4000 && firstLines.size() < 20; t += 1.01) {
     initialiseGameState(state());
