@@ -67,7 +67,9 @@ TEST_F(CompanyEventsTest, ItemsMoveTheEconomyAndRenameCompanies) {
     EXPECT_EQ(state().secondCompany, cp437::fromUtf8(c.second)) << c.h;
     EXPECT_EQ(state().economyPct, c.effect) << c.h;
     EXPECT_EQ(state().bigCompanies, 1 + c.effect) << c.h;
-    if (c.firstLine) EXPECT_TRUE(shows(1, 1, c.firstLine)) << c.h;
+    if (c.firstLine) {
+      EXPECT_TRUE(shows(1, 1, c.firstLine)) << c.h;
+    }
   }
   // Two-line items and the one that opens with an empty line.
   console().clear();
