@@ -174,7 +174,10 @@ void Console::tone(double hz, double ticks) {
     return;
   }
   const double now = host_.monotonicSeconds();
-  if (toneEndsAt_ > now) host_.sleepFor(toneEndsAt_ - now);
+  if (toneEndsAt_ > now) {
+    present();  // what was printed before the tune shows while it plays
+    host_.sleepFor(toneEndsAt_ - now);
+  }
   const double k = std::nearbyint(ticks * 22);
   if (k <= 0) return;
   const double periods = k + std::floor(k / 2);
