@@ -94,23 +94,40 @@ std::string encodeUtf8(char32_t cp);
 // A literal converted at compile time. Conversion fails (and with it the
 // build) on a character that code page 437 does not have.
 template <std::size_t N>
-struct Literal {
-  char bytes[N]{};
+struct Converted {
+  char bytes[N + 1]{};
   std::size_t size = 0;
-  consteval Literal(const char (&utf8)[N]) {
-    std::string_view s(utf8, N - 1);
-    std::size_t i = 0;
-    while (i < s.size()) {
-      const int b = fromUnicode(decodeUtf8(s, i));
-      if (b < 0) throw "character not in code page 437";
-      bytes[size++] = static_cast<char>(b);
-    }
-  }
 };
+
+template <char... Utf8>
+consteval Converted<sizeof...(Utf8)> convertLiteral() {
+  const char utf8[] = {Utf8..., '\0'};
+  const std::string_view s(utf8, sizeof...(Utf8));
+  Converted<sizeof...(Utf8)> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const int b = fromUnicode(decodeUtf8(s, i));
+    if (b < 0) throw "character not in code page 437";
+    out.bytes[out.size++] = static_cast<char>(b);
+  }
+  return out;
+}
+
+template <char... Utf8>
+inline constexpr Converted<sizeof...(Utf8)> literal = convertLiteral<Utf8...>();
 
 }  // namespace cp437
 
-template <cp437::Literal L>
+// The character-pack form of literal operator (a GNU extension that gcc and
+// clang share) rather than a class-type template parameter: clang 14
+// crashes on the latter inside a vector's initialiser.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
 constexpr std::string_view operator""_cp() {
-  return {L.bytes, L.size};
+  return {cp437::literal<Utf8...>.bytes, cp437::literal<Utf8...>.size};
 }
+#pragma GCC diagnostic pop
