@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ void redraw(Game& game) {
 
   const std::string_view camp = s.autoFitnessCamp == 1 ? "ON" : "OFF";
 
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | K | A | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "NUOLET | K | A | ESC");
   con.setColor(2);
   con.printText("          ARMEIJA");
   con.setColor(7);

@@ -6,6 +6,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -24,11 +25,7 @@ float maxRecruits(const GameState& s) {
 void redraw(Game& game, float recruits) {
   const GameState& s = game.state;
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("K | P | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "K | P | ESC");
 
   con.printText("Sotakelpoinen väestö on 18-60 vuotiaita miehiä."_cp);
   con.printText("Heitä on "_cp, LineEnd::Semicolon);

@@ -6,6 +6,7 @@
 #include "military/attack.h"
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ std::string padded(std::string_view text) {
 void fullRedraw(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | ENTER | ESC");
+  beginScreen(con, "NUOLET | ENTER | ESC");
   for (int i = 1; i <= kCountries; ++i) {
     con.locate(i, 1);
     con.printNumber(static_cast<float>(i), LineEnd::Newline);
@@ -221,13 +219,13 @@ void warSituationScreen(Game& game) {
     for (;;) {
       const std::string k = con.nextKey();
       if (k == key::Up) {
-        s.warTaskChoice = s.warTaskChoice == 1 ? kTaskCount : s.warTaskChoice - 1;
+        s.warTaskChoice = rowAbove(s.warTaskChoice, kTaskCount);
       } else if (k == key::Down) {
-        s.warTaskChoice = s.warTaskChoice == kTaskCount ? 1 : s.warTaskChoice + 1;
+        s.warTaskChoice = rowBelow(s.warTaskChoice, kTaskCount);
       } else if (k == key::Left) {
-        s.warTargetChoice = s.warTargetChoice == 1 ? kCountries : s.warTargetChoice - 1;
+        s.warTargetChoice = rowAbove(s.warTargetChoice, kCountries);
       } else if (k == key::Right) {
-        s.warTargetChoice = s.warTargetChoice == kCountries ? 1 : s.warTargetChoice + 1;
+        s.warTargetChoice = rowBelow(s.warTargetChoice, kCountries);
       } else if (k == key::Esc) {
         return;
       } else if (k == key::Enter) {

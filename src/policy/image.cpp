@@ -5,6 +5,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ void drawProgrammes(Game& game) {
 
 void redraw(Game& game) {
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "NUOLET | ESC");
   con.setColor(2);
   con.printText("Kaikki tukeminen maksaa 1000*luku/viikko.");
   con.setColor(7);
@@ -61,9 +58,9 @@ void imageScreen(Game& game) {
     const std::string k = con.nextKey();
     if (k == key::Up || k == key::Down) {
       if (k == key::Up) {
-        s.imageMenuChoice = s.imageMenuChoice <= 1 ? 5 : s.imageMenuChoice - 1;
+        s.imageMenuChoice = rowAbove(s.imageMenuChoice, 5);
       } else {
-        s.imageMenuChoice = s.imageMenuChoice >= 5 ? 1 : s.imageMenuChoice + 1;
+        s.imageMenuChoice = rowBelow(s.imageMenuChoice, 5);
       }
       redraw(game);
     } else if (k == key::Left || k == key::Right) {

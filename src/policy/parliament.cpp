@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -12,11 +13,7 @@ bool canPropose(const GameState& s) { return s.buildingLevel < 20 && s.buildingP
 void drawBuilding(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("ENTER | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "ENTER | ESC");
   con.printText("Eduskunta talon taso on ", LineEnd::Semicolon);
   con.printNumber(s.buildingLevel, LineEnd::Semicolon);
   con.printText("/20.");
@@ -27,11 +24,7 @@ void drawMembers(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   const float most = s.buildingLevel * 10;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("O | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "O | ESC");
   con.setColor(7);
   con.printText("Kansanedustajia on ", LineEnd::Semicolon);
   con.printNumber(s.mpCount, LineEnd::Semicolon);

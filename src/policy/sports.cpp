@@ -5,6 +5,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -62,11 +63,7 @@ void drawMenu(Game& game) {
 
 void redraw(Game& game) {
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | ENTER | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "NUOLET | ENTER | ESC");
   con.setColor(14);
   con.printText("Rahaa", LineEnd::Semicolon);
   con.printNumber(game.state.balance, LineEnd::Semicolon);
@@ -120,9 +117,9 @@ void sportsScreen(Game& game) {
   for (;;) {
     const std::string k = con.nextKey();
     if (k == key::Up) {
-      s.sportsMenuChoice = s.sportsMenuChoice <= 1 ? 6 : s.sportsMenuChoice - 1;
+      s.sportsMenuChoice = rowAbove(s.sportsMenuChoice, 6);
     } else if (k == key::Down) {
-      s.sportsMenuChoice = s.sportsMenuChoice >= 6 ? 1 : s.sportsMenuChoice + 1;
+      s.sportsMenuChoice = rowBelow(s.sportsMenuChoice, 6);
     } else if (k == key::Enter) {
       attempt(game, kTournaments[static_cast<int>(s.sportsMenuChoice)]);
       redraw(game);

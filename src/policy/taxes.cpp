@@ -6,6 +6,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/menu.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ void drawHelp(Console& con, int row) {
 void redraw(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | ESC");
-  con.locate(1, 1);
+  beginScreen(con, "NUOLET | ESC");
   for (int r = 1; r <= 3; ++r) {
     con.setColor(r == s.taxMenuChoice ? 7 : 8);
     con.printText(kTaxRows[r].label, LineEnd::Semicolon);
@@ -79,9 +76,9 @@ void taxScreen(Game& game) {
   for (;;) {
     const std::string k = con.nextKey();
     if (k == key::Up) {
-      s.taxMenuChoice = s.taxMenuChoice <= 1 ? 3 : s.taxMenuChoice - 1;
+      s.taxMenuChoice = rowAbove(s.taxMenuChoice, 3);
     } else if (k == key::Down) {
-      s.taxMenuChoice = s.taxMenuChoice >= 3 ? 1 : s.taxMenuChoice + 1;
+      s.taxMenuChoice = rowBelow(s.taxMenuChoice, 3);
     } else if (k == key::Left || k == key::Right) {
       float& value = s.*kTaxRows[static_cast<int>(s.taxMenuChoice)].value;
       if (k == key::Left && value > 0) value -= 1;

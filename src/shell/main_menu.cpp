@@ -7,6 +7,7 @@
 #include "shell/cp437.h"
 #include "shell/game.h"
 #include "shell/leaving.h"
+#include "shell/menu.h"
 #include "shell/save_file.h"
 #include "week/game_screen.h"
 
@@ -114,10 +115,10 @@ void titleLoop(Game& game) {
     for (bool acted = false; !acted;) {
       s.keyText = game.console.nextKey();
       if (s.keyText == key::Up) {
-        s.mainMenuChoice = s.mainMenuChoice == 1 ? 5 : s.mainMenuChoice - 1;
+        s.mainMenuChoice = rowAbove(s.mainMenuChoice, 5);
         drawMenuRows(game);
       } else if (s.keyText == key::Down) {
-        s.mainMenuChoice = s.mainMenuChoice == 5 ? 1 : s.mainMenuChoice + 1;
+        s.mainMenuChoice = rowBelow(s.mainMenuChoice, 5);
         drawMenuRows(game);
       } else if (s.keyText == key::Enter) {
         switch (static_cast<int>(s.mainMenuChoice)) {

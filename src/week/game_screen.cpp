@@ -15,6 +15,7 @@
 #include "shell/cp437.h"
 #include "shell/game.h"
 #include "shell/leaving.h"
+#include "shell/menu.h"
 #include "shell/save_file.h"
 #include "week/week_advance.h"
 
@@ -84,10 +85,7 @@ const PanelRow kPanelRows[] = {
 void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
   Console& con = game.console;
   const GameState& s = game.state;
-  con.clear();
-  con.setColor(7);
-  con.locate(22, 1);
-  con.printText("NUOLET | ENTER | ESC");
+  beginScreen(con, "NUOLET | ENTER | ESC");
 
   con.setColor(9);
   con.locate(1, 1);
@@ -180,10 +178,10 @@ void gameScreen(Game& game) {
       for (bool redraw = false; !redraw && !passDone;) {
         const std::string k = con.nextKey();
         if (k == key::Up) {
-          s.gameMenuChoice = s.gameMenuChoice == 1 ? kActionCount : s.gameMenuChoice - 1;
+          s.gameMenuChoice = rowAbove(s.gameMenuChoice, kActionCount);
           redraw = true;
         } else if (k == key::Down) {
-          s.gameMenuChoice = s.gameMenuChoice == kActionCount ? 1 : s.gameMenuChoice + 1;
+          s.gameMenuChoice = rowBelow(s.gameMenuChoice, kActionCount);
           redraw = true;
         } else if (k == key::Esc) {
           con.clear();
