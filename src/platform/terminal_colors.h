@@ -7,7 +7,7 @@
 namespace termcolor {
 
 // What the terminal can show, from its terminfo entry.
-enum class Depth { Mono, Colors8, Colors16, Colors256 };
+enum class Depth { Mono, Colors8, Colors16, Colors256, Direct };
 
 // The xterm-256 palette entry nearest to each VGA text colour. Indexes
 // 0..15 of that palette follow the player's theme, so they are avoided:
@@ -29,6 +29,14 @@ inline constexpr std::array<int, 16> kXterm256 = {
     207,  // light magenta FF55FF -> FF5FFF
     227,  // yellow      FFFF55 -> FFFF5F
     231,  // white       FFFFFF
+};
+
+// The text-mode colours themselves, for terminals that take any RGB value
+// (colour numbers are 0xRRGGBB there, and those below 8 still mean the
+// theme's colours, so black is the nearest value that is not).
+inline constexpr std::array<int, 16> kDirectRgb = {
+    0x010101, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
 // Text mode counts blue, green, cyan, red; terminals count red, green,
@@ -55,6 +63,10 @@ constexpr TermColor mapColor(int fg, int bg, Depth depth, bool hasDim) {
   bg &= 7;
   TermColor t;
   switch (depth) {
+    case Depth::Direct:
+      t.fg = kDirectRgb[fg];
+      t.bg = kDirectRgb[bg];
+      return t;
     case Depth::Colors256:
       t.fg = kXterm256[fg];
       t.bg = kXterm256[bg];

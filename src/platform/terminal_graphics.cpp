@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -18,9 +19,10 @@ constexpr int kFirstPicturePair = 160;
 // The terminal's number for a picture colour.
 int colourNumber(picture::Rgb c, Depth depth) {
   switch (depth) {
+    case Depth::Direct:
+      // The colour itself is its number; those below 8 are the theme's.
+      return std::max((c.r << 16) | (c.g << 8) | c.b, 8);
     case Depth::Colors256:
-      // A direct-colour terminal takes the colour itself as its number.
-      if (COLORS >= 0x1000000) return (c.r << 16) | (c.g << 8) | c.b;
       return picture::nearestXterm256(c);
     case Depth::Colors16: {
       const int t = picture::nearestTextColour(c, 16);

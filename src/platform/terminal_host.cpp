@@ -205,6 +205,7 @@ class TerminalHost : public Host {
  public:
   TerminalHost() : speaker_(makeSpeaker()) {
     if (!has_colors()) depth_ = Depth::Mono;
+    else if (COLORS >= 0x1000000) depth_ = Depth::Direct;
     else if (COLORS >= 256) depth_ = Depth::Colors256;
     else if (COLORS >= 16) depth_ = Depth::Colors16;
     else depth_ = Depth::Colors8;
@@ -403,7 +404,7 @@ class TerminalHost : public Host {
     if (found != pairs_.end()) return found->second;
     if (nextPair_ >= COLOR_PAIRS || nextPair_ > 32767) return 1;
     const short p = static_cast<short>(nextPair_++);
-    init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
+    init_extended_pair(p, fg, bg);  // colour numbers of a direct-colour terminal exceed a short
     pairs_.emplace(key, p);
     return p;
   }

@@ -8,7 +8,13 @@ std::string sgr(const Attr& attr, termcolor::Depth depth, bool hasDim) {
   using termcolor::Depth;
   const termcolor::TermColor t = termcolor::mapColor(attr.fg, attr.bg, depth, hasDim);
   std::string s = "\x1b[0";
+  const auto rgb = [](int c) {
+    return std::to_string(c >> 16) + ";" + std::to_string((c >> 8) & 255) + ";" + std::to_string(c & 255);
+  };
   switch (depth) {
+    case Depth::Direct:
+      s += ";38;2;" + rgb(t.fg) + ";48;2;" + rgb(t.bg);
+      break;
     case Depth::Colors256:
       s += ";38;5;" + std::to_string(t.fg) + ";48;5;" + std::to_string(t.bg);
       break;

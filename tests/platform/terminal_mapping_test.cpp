@@ -72,6 +72,10 @@ TEST(TerminalColours, Table) {
       {6, 3, Depth::Colors16, {3, 6}},
       {9, 0, Depth::Colors16, {12, 0}},
       {14, 1, Depth::Colors16, {11, 4}},
+      // Direct colour: the text-mode colours themselves, black never the theme's.
+      {0, 0, Depth::Direct, {0x010101, 0x010101}},
+      {6, 1, Depth::Direct, {0xAA5500, 0x0000AA}},
+      {14, 0, Depth::Direct, {0xFFFF55, 0x010101}},
       // 8 colours: the bright half in bold.
       {1, 0, Depth::Colors8, {4, 0}},
       {4, 0, Depth::Colors8, {1, 0}},
@@ -95,7 +99,7 @@ TEST(TerminalColours, Table) {
 // Two cells that look different in text mode must not become text in its
 // own background colour on any terminal.
 TEST(TerminalColours, NoTextDisappearsIntoItsBackground) {
-  for (Depth depth : {Depth::Colors8, Depth::Colors16, Depth::Colors256})
+  for (Depth depth : {Depth::Colors8, Depth::Colors16, Depth::Colors256, Depth::Direct})
     for (bool hasDim : {false, true})
       for (int fg = 0; fg < 16; ++fg)
         for (int bg = 0; bg < 8; ++bg) {
@@ -114,7 +118,7 @@ TEST(TerminalColours, MenuHighlightsStayApart) {
     EXPECT_NE(mapColor(2, 0, depth, true), mapColor(8, 0, depth, true)) << static_cast<int>(depth);
   }
   // Every text-mode colour is its own palette entry where there are enough.
-  for (Depth depth : {Depth::Colors16, Depth::Colors256}) {
+  for (Depth depth : {Depth::Colors16, Depth::Colors256, Depth::Direct}) {
     std::set<int> seen;
     for (int fg = 0; fg < 16; ++fg) seen.insert(mapColor(fg, 0, depth, false).fg);
     EXPECT_EQ(seen.size(), 16u) << static_cast<int>(depth);

@@ -15,6 +15,7 @@ void put(Screen& s, int row, int col, std::string_view bytes, Attr attr) {
 
 TEST(TerminalSgr, Depths) {
   EXPECT_EQ(termout::sgr({15, 1, false}, Depth::Colors256, true), "\x1b[0;38;5;231;48;5;19m");
+  EXPECT_EQ(termout::sgr({6, 0, false}, Depth::Direct, true), "\x1b[0;38;2;170;85;0;48;2;1;1;1m");
   EXPECT_EQ(termout::sgr({12, 0, true}, Depth::Colors16, true), "\x1b[0;91;40;5m");
   EXPECT_EQ(termout::sgr({14, 1, false}, Depth::Colors8, true), "\x1b[0;33;44;1m");
   EXPECT_EQ(termout::sgr({8, 0, false}, Depth::Colors8, true), "\x1b[0;37;40;2m");
