@@ -127,6 +127,16 @@ TEST_F(SaveFileTest, DamagedFilesFailWithoutChangingTheFile) {
   }
 }
 
+TEST_F(SaveFileTest, ADirectoryInPlaceOfTheSaveIsRefusedAndLeftAlone) {
+  std::filesystem::create_directory("save1.tlk");
+  host.press(key::Down);
+  host.press(key::Enter);
+  host.answer("e");
+  EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("save1.tlk"));
+  EXPECT_TRUE(shows(2, 1, "Kiitos kun pelasit."));
+}
+
 TEST_F(SaveFileTest, LoadingWithoutASaveShowsTheTrapBelowTheMenu) {
   host.press(key::Down);
   host.press(key::Enter);  // LATAA PELI
