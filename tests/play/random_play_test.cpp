@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -109,6 +110,13 @@ TEST_P(RandomPlayTest, GamesEndOnlyTheirOwnWaysAndKeepTheSaveWhole) {
   RecordProperty("ended", ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+// VALTAKOURA_PLAY_SEEDS=N plays N seeds instead of six, for a longer soak.
+unsigned playSeeds() {
+  const char* text = std::getenv("VALTAKOURA_PLAY_SEEDS");
+  const long n = text ? std::atol(text) : 0;
+  return n > 0 ? static_cast<unsigned>(n) : 6u;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayTest, ::testing::Range(1u, 1u + playSeeds()));
 
 }  // namespace
