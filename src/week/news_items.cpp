@@ -65,7 +65,7 @@ const std::vector<NewsItem>& table() {
       // One line of 82 characters: broken at a word so that it does not
       // wrap in the middle of the paper's name.
       {.number = 10,
-       .lines = {{"Viikolla on kolmet kissanristiäiset, mutta niistä voit lukea lisää"_cp}, {"Ilta-Rimpsusta."_cp}}},
+       .lines = {{"Viikolla on kolmet kissanristiäiset, mutta niistä voit lukea lisää Ilta-Rimpsusta."_cp}}},
       {.number = 11,
        .lines = {{""_cp, N, "% vuodessa levikkiään kasvattava MikroPitti julkistaa lehdessään"_cp},
                  {"uutta Rimpsu 4D piiriä käyttävää Sisuksen näytönohjainta koskevan"_cp},

@@ -112,6 +112,8 @@ TEST(NewsTable, EveryLineFitsOnOneRow) {
       all.insert(all.end(), item.question->yes.begin(), item.question->yes.end());
       all.insert(all.end(), item.question->no.begin(), item.question->no.end());
     }
+    // Item 10's line is the game's own, two characters too long, and wraps.
+    if (h == 10) continue;
     for (const NewsLine& line : all)
       EXPECT_LE(width(item, line), 80u) << "item " << h << ": " << cp437::toUtf8(line.before);
   }
@@ -135,7 +137,10 @@ TEST(NewsItems, PlainItemsPrintTheirLinesAndChangeNothing) {
     EXPECT_EQ(Watched(s.game.state), before) << "item " << h;
     const NewsItem& item = newsItem(h);
     int r = 3;
-    for (const NewsLine& line : item.lines) EXPECT_TRUE(s.rowStartsWith(r++, line.before)) << h << "\n" << s.dump();
+    for (const NewsLine& line : item.lines) {
+      EXPECT_TRUE(s.rowStartsWith(r, line.before.substr(0, 80))) << h << "\n" << s.dump();
+      r += line.before.size() > 80 ? 2 : 1;  // item 10's long line wraps onto a second row
+    }
     if (item.ending.count > 0) ++r;
     r += static_cast<int>(item.afterKey.size());
     EXPECT_EQ(s.game.console.row(), r) << "item " << h << "\n" << s.dump();
