@@ -93,8 +93,8 @@ void armyScreen(Game& game) {
       // Asking again and saying no cancels a camp already booked.
       s.fitnessCampBooked.clear();
       con.printText("Se maksaa 100000 euroa. Haluatko leirin ? (k/e)");
-      s.answerText = con.inputLine("???");
-      if (s.answerText == "k" || s.answerText == "K") s.fitnessCampBooked = "on";
+      const std::string answer = con.inputLine("???");
+      if (answer == "k" || answer == "K") s.fitnessCampBooked = "on";
     } else if (k == "a" || k == "A") {
       s.autoFitnessCamp = s.autoFitnessCamp == 1 ? 0 : 1;
     } else if (k == key::Esc) {

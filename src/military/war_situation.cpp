@@ -166,15 +166,15 @@ void makePeace(Game& game, int target) {
     con.locate(14, 50);
     con.printText("Suostutko? (k/e)");
     con.locate(15, 50);
-    s.answerText = con.inputLine("???");
-    if (s.answerText == "k") {
+    const std::string answer = con.inputLine("???");
+    if (answer == "k") {
       // Paid even when the balance cannot carry it.
       s.balance -= indemnity;
       s.countryStatus[target] = CountryStatus::Neutral;
       s.countryArmy[target] = initialCountryArmy(target);
       return;
     }
-    if (s.answerText == "e") return;
+    if (answer == "e") return;
   }
 }
 
