@@ -89,8 +89,6 @@ void drawMenuRows(Game& game) {
     printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), kMenuRows[k - 1]);
 }
 
-}  // namespace
-
 void drawTitleScreen(Game& game) {
   Console& con = game.console;
   con.clear();
@@ -106,6 +104,8 @@ void drawTitleScreen(Game& game) {
   for (int r = 12; r <= 18; ++r) printAt(con, r, 32, 3, "║              ║"_cp);
   printAt(con, 19, 32, 3, "╚══════════════╝"_cp);
 }
+
+}  // namespace
 
 void titleLoop(Game& game) {
   GameState& s = game.state;
