@@ -6,8 +6,6 @@
 
 namespace {
 
-float single(double x) { return static_cast<float>(x); }
-
 constexpr int kMostAttacks = 5;
 constexpr int kMostPicks = 50;
 

@@ -12,6 +12,8 @@ enum class Precision { Single, Double };
 double roundEven(double x);
 // Towards minus infinity.
 double floorOf(double x);
+// A result stored in a single-precision field or working value.
+inline float single(double x) { return static_cast<float>(x); }
 
 // The sign position ("-" or a blank) followed by the digits: up to 7
 // significant digits for Single (exponent letter E), 16 for Double (D).

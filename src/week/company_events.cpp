@@ -9,8 +9,6 @@
 
 namespace {
 
-float single(double x) { return static_cast<float>(x); }
-
 // How an item changes the names of the two biggest companies.
 enum class Names {
   Keep,

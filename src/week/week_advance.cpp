@@ -9,9 +9,6 @@
 
 namespace {
 
-// Working values are singles: each result is narrowed as it is stored.
-float single(double x) { return static_cast<float>(x); }
-
 constexpr double kOnePointSix = 1.6f;
 constexpr double kOneFifth = 0.2f;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-float single(double x) { return static_cast<float>(x); }
-
 // A message line with a number between its two texts.
 void numberLine(Console& con, std::string_view before, float value, std::string_view after) {
   con.printText(before, LineEnd::Semicolon);
