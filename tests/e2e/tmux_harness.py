@@ -95,9 +95,10 @@ def parse_capture(text):
 class Pane:
     def __init__(self, name, binary, cols=80, rows=25):
         self.binary = os.path.abspath(binary)
-        self.socket = f"vk-{name}-{os.getpid()}"
         self.cols, self.rows = cols, rows
         self.workdir = tempfile.mkdtemp(prefix=f"vk-{name}-")
+        # One server per pane: a server just killed may still hold a reused socket.
+        self.socket = os.path.basename(self.workdir)
         self.config = os.path.join(self.workdir, ".tmux.conf")
         term = "tmux-256color" if _has_terminfo("tmux-256color") else "screen-256color"
         with open(self.config, "w") as f:
