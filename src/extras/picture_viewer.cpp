@@ -26,11 +26,6 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   return bytes;
 }
 
-void setPixel(GraphicsPage& page, long long x, long long y, std::uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kGraphicsWidth || y >= kGraphicsHeight) return;
-  page.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] = colour;
-}
-
 }  // namespace
 
 std::string findPicture(std::string_view name) {
@@ -59,9 +54,9 @@ void drawPcx(Console& console, const std::vector<std::uint8_t>& file) {
   // Rows are Xmax + 1 pixels wide, Xmax a signed 16-bit number.
   const long long width = static_cast<std::int16_t>(byteAt(8) | (byteAt(9) << 8));
 
-  GraphicsPage& page = console.graphics();
+  auto& palette = console.graphics().palette;
   for (int k = 0; k < 256; ++k)
-    for (int c = 0; c < 3; ++c) page.palette[k][c] = byteAt(length - kPaletteBytes + 3 * k + c) / 4;
+    for (int c = 0; c < 3; ++c) palette[k][c] = byteAt(length - kPaletteBytes + 3 * k + c) / 4;
 
   long long x = 0;
   long long y = 0;
@@ -70,9 +65,9 @@ void drawPcx(Console& console, const std::vector<std::uint8_t>& file) {
     if (b >= 192) {
       ++p;
       const std::uint8_t colour = byteAt(p);
-      for (int n = b - 192; n > 0; --n) setPixel(page, x++, y, colour);
+      for (int n = b - 192; n > 0; --n) console.plot(x++, y, colour);
     } else {
-      setPixel(page, x++, y, b);
+      console.plot(x++, y, b);
     }
     // Only after a whole run, so a run goes on past the end of its row.
     if (x > width) {

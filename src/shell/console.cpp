@@ -164,6 +164,14 @@ void Console::enterGraphicsMode() {
   screen_.graphicsMode = true;
 }
 
+void Console::plot(long long x, long long y, std::uint8_t colour) {
+  if (x < 0 || y < 0 || x >= kGraphicsWidth || y >= kGraphicsHeight) return;
+  screen_.graphics.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] = colour;
+  Cell& text = screen_.at(static_cast<int>(y * kRows / kGraphicsHeight) + 1,
+                          static_cast<int>(x * kCols / kGraphicsWidth) + 1);
+  if (text.ch != ' ') text = Cell{};
+}
+
 void Console::reseedFromClock() { random_.reseed(host_.timeOfDay()); }
 
 void Console::tone(double hz, double ticks) {

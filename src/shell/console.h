@@ -70,6 +70,9 @@ class Console {
   // the page and the text cells; resetScreen returns to text mode.
   void enterGraphicsMode();
   GraphicsPage& graphics() { return screen_.graphics; }
+  // Sets one pixel; off the page it is ignored. A pixel covers the text
+  // printed where it lands, as on a graphics screen.
+  void plot(long long x, long long y, std::uint8_t colour);
 
   const Screen& screen() const { return screen_; }
   int row() const { return screen_.cursorRow; }

@@ -161,6 +161,19 @@ TEST_F(PictureTest, FileOfOnlyAPaletteAndWrongHeader) {
   EXPECT_TRUE(shows(2, 1, "Väärän tyyppinen PCX"));
 }
 
+TEST_F(PictureTest, PixelsCoverTheHeaderMessagesAndLaterTextStays) {
+  // Wrong header bytes, then a picture over the top left corner only.
+  console().enterGraphicsMode();
+  drawPcx(console(), pcxFile(39, encodedPicture(40, 8, 40, [](int, int) { return 100; }), testPalette(), 0, 0));
+  EXPECT_EQ(textAt(console().screen(), 1, 1, 16), std::string(10, ' ') + "e PCX.");
+  EXPECT_TRUE(shows(2, 1, "Väärän tyyppinen PCX")) << "row 2 lies below the pixels";
+  console().locate(1, 1);
+  console().printText("Latasitko");
+  const picture::RenderedPicture frame = picture::renderPicture(console().screen(), 25, 80);
+  EXPECT_EQ(frame.at(0, 0).ch, 'L');
+  EXPECT_FALSE(frame.at(0, 9).text) << "no trace of the covered message";
+}
+
 TEST_F(PictureTest, FilesShorterThanAPaletteFail) {
   for (std::size_t length : {0, 1, 10, 767}) {
     console().enterGraphicsMode();
