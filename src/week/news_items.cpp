@@ -62,8 +62,8 @@ const std::vector<NewsItem>& table() {
            .onYes = [](Game& g, float) { g.state.balance -= 10000; },
            .no = {{"Kansa ei tykkää päätöksestäsi ja hyvinvointi laskee..."_cp}},
            .onNo = [](Game& g, float) { g.state.satisfactionPct -= 5; }}},
-      // One line of 82 characters: broken at a word so that it does not
-      // wrap in the middle of the paper's name.
+      // One line of 82 characters, printed as it stands: the console wraps
+      // its last two letters onto the next row.
       {.number = 10,
        .lines = {{"Viikolla on kolmet kissanristiäiset, mutta niistä voit lukea lisää Ilta-Rimpsusta."_cp}}},
       {.number = 11,
