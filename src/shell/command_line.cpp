@@ -1,0 +1,106 @@
+#include "shell/command_line.h"
+
+#include <string_view>
+#include <variant>
+
+namespace {
+
+struct OptionSpec {
+  std::string_view name;       // "--help"
+  std::string_view shortName;  // "-h", or "" when there is none
+  std::string_view valueName;  // "" for a switch, else what its value is
+  std::variant<bool CommandLine::*, std::string CommandLine::*> field;
+  std::string_view help;
+};
+
+// name, short name, value, field, help
+const OptionSpec kOptions[] = {
+    {"--help", "-h", "", &CommandLine::help, "show this text"},
+    {"--version", "", "", &CommandLine::version, "show the version"},
+};
+
+struct EnvironmentSpec {
+  std::string_view name;
+  std::string_view help;
+};
+
+const EnvironmentSpec kEnvironment[] = {
+    {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
+};
+
+const OptionSpec* findOption(std::string_view word) {
+  for (const OptionSpec& o : kOptions)
+    if (word == o.name || (!o.shortName.empty() && word == o.shortName)) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
+  ParsedCommandLine parsed;
+  CommandLine& cl = parsed.options;
+  bool optionsEnded = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& word = argv[i];
+    if (optionsEnded || word.empty() || word[0] != '-') {
+      if (!cl.tail.empty()) cl.tail += ' ';
+      cl.tail += word;
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // --name=value as well as --name value.
+    const std::size_t eq = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, eq);
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      parsed.error = "unknown option " + name;
+      return parsed;
+    }
+    if (spec->valueName.empty()) {
+      if (eq != std::string::npos) {
+        parsed.error = "option " + name + " takes no value";
+        return parsed;
+      }
+      cl.*std::get<bool CommandLine::*>(spec->field) = true;
+      continue;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = word.substr(eq + 1);
+    } else if (i + 1 < argv.size()) {
+      value = argv[++i];
+    } else {
+      parsed.error = "option " + name + " needs a value (" + std::string(spec->valueName) + ")";
+      return parsed;
+    }
+    cl.*std::get<std::string CommandLine::*>(spec->field) = value;
+  }
+  return parsed;
+}
+
+std::string usageText() {
+  std::string text =
+      "Usage: valtakoura [OPTION]... [NOFOTO]\n"
+      "Rule Finland from 2003, one week at a time, in an 80 x 25 text screen.\n"
+      "\n"
+      "  NOFOTO               skip the two start-up pictures\n";
+  for (const OptionSpec& o : kOptions) {
+    std::string left = "  ";
+    if (!o.shortName.empty()) left += std::string(o.shortName) + ", ";
+    left += o.name;
+    if (!o.valueName.empty()) left += " " + std::string(o.valueName);
+    if (left.size() < 23) left.append(23 - left.size(), ' ');
+    else left += ' ';
+    text += left + std::string(o.help) + "\n";
+  }
+  text +=
+      "\n"
+      "The game is saved to save1.tlk in the current directory.\n"
+      "\n"
+      "Environment:\n";
+  for (const EnvironmentSpec& e : kEnvironment) text += "  " + std::string(e.name) + "\n      " + std::string(e.help) + "\n";
+  return text;
+}

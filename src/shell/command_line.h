@@ -1,0 +1,26 @@
+// The program's command line: the options, and the argument tail that the
+// game has always read (NOFOTO). Options are a table, so --help lists
+// exactly what is there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  // The words that are no option, joined by blanks.
+  std::string tail;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedCommandLine {
+  CommandLine options;
+  // What is wrong with the line, or "" when nothing is.
+  std::string error;
+};
+
+// argv[0] is the program's name and is skipped.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv);
+
+// The --help text: synopsis, every option and every environment variable.
+std::string usageText();
