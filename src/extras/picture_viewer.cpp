@@ -1,12 +1,12 @@
 #include "extras/picture_viewer.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/host.h"
 #include "shell/cp437.h"
+#include "shell/data_dir.h"
 #include "shell/failure.h"
 #include "shell/game.h"
 
@@ -27,18 +27,6 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 }
 
 }  // namespace
-
-std::string findPicture(std::string_view name) {
-  namespace fs = std::filesystem;
-  const std::string file(name);
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec)) return file;
-  for (const char* dir : {VALTAKOURA_BUILD_ASSETS, VALTAKOURA_DATA_DIR}) {
-    const fs::path candidate = fs::path(dir) / file;
-    if (fs::is_regular_file(candidate, ec)) return candidate.string();
-  }
-  return file;
-}
 
 void drawPcx(Console& console, const std::vector<std::uint8_t>& file) {
   const long long length = static_cast<long long>(file.size());
@@ -92,7 +80,7 @@ void showPicture(Game& game) {
   Console& con = game.console;
   con.enterGraphicsMode();
   {
-    const std::vector<std::uint8_t> file = readWholeFile(findPicture(game.state.pictureFile));
+    const std::vector<std::uint8_t> file = readWholeFile(findDataFile(game.state.pictureFile));
     drawPcx(con, file);
   }
   if (game.state.pictureFade == 1) {

@@ -1,21 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 class Console;
 struct Game;
 
-// Shows the picture named by pictureFile full screen, fades it when
-// pictureFade is 1, waits for a key and returns in text mode.
+// Shows the picture named by pictureFile (looked for like any data file)
+// full screen, fades it when pictureFade is 1, waits for a key and returns
+// in text mode.
 void showPicture(Game& game);
-
-// Where a picture is read from: the current directory first, then the
-// build tree's and the installation's picture directories. Returns the
-// name itself when it is found nowhere, so that opening it fails.
-std::string findPicture(std::string_view name);
 
 // Draws a PCX file already read into memory onto the graphics page (the
 // console must be in graphics mode): the palette first, then the pixels.
