@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the two start-up pictures and writes them as 256-colour PCX files.
+"""Draws the two start-up pictures and writes them as 256-colour PCX files,
+and the launcher's icon, cut from the title picture, as PNG files.
 
   python3 tools/make_pictures.py [output directory, default assets/]
 
 aloku2.pcx is a winter evening on a frozen lake; aloku.pcx is the title
-picture under the northern lights. Everything that should drift in the
+picture under the northern lights; valtakoura-48.png and valtakoura-256.png
+are its gold "II" on the aurora. Everything that should drift in the
 colour shift uses palette entries 1..189; the title letters use 190 and up,
 which the shift never touches, so they stay while the sky goes.
 """
@@ -13,6 +15,7 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 W, H = 320, 200
 
@@ -60,6 +63,39 @@ def encode_pcx(pixels, palette):
     for rgb in palette:
         out += bytes(rgb)
     return bytes(out)
+
+
+def encode_png(rgb_rows):
+    """An 8-bit RGB PNG of the given rows of (r, g, b) pixels."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    height, width = len(rgb_rows), len(rgb_rows[0])
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rgb_rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def icon(pixels, palette, left, top, side, size):
+    """A square of the picture, side pixels wide, scaled to size by averaging
+    the picture's pixels under each icon pixel (area sampling)."""
+    rows = []
+    for iy in range(size):
+        y0, y1 = iy * side / size, (iy + 1) * side / size
+        row = []
+        for ix in range(size):
+            x0, x1 = ix * side / size, (ix + 1) * side / size
+            total, acc = 0.0, [0.0, 0.0, 0.0]
+            for y in range(int(y0), math.ceil(y1)):
+                wy = min(y1, y + 1) - max(y0, y)
+                for x in range(int(x0), math.ceil(x1)):
+                    w = wy * (min(x1, x + 1) - max(x0, x))
+                    c = palette[pixels[(top + y) * W + left + x]]
+                    for k in range(3):
+                        acc[k] += w * c[k]
+                    total += w
+            row.append(tuple(round(a / total) for a in acc))
+        rows.append(row)
+    return rows
 
 
 # 5 x 7 capitals for the title texts.
@@ -253,6 +289,10 @@ def title_picture():
     return px, pal
 
 
+# left, top and side of the icon's square in the title picture.
+ICON_SQUARE = (116, 88, 88)
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     os.makedirs(out_dir, exist_ok=True)
@@ -260,6 +300,12 @@ def main():
         pixels, palette = make()
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(encode_pcx(pixels, palette))
+    # The icon: the square around the title's "II", as the player sees it
+    # before the colours drift.
+    pixels, palette = title_picture()
+    for size in (48, 256):
+        with open(os.path.join(out_dir, f"valtakoura-{size}.png"), "wb") as f:
+            f.write(encode_png(icon(pixels, palette, *ICON_SQUARE, size)))
 
 
 if __name__ == "__main__":
