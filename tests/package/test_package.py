@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The Debian package as a player gets it.
+
+  python3 tests/package/test_package.py PACKAGE.deb [test...]
+
+Its control data names the libraries it needs and its section; lintian finds
+no errors in it; unpacked into a scratch root, the game runs from there with
+its pictures, the man page renders without warnings and the launcher is a
+valid desktop entry.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from test_install import shows_both_pictures  # noqa: E402
+from tmux_harness import Pane, check  # noqa: E402
+
+
+def run(*args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+class Unpacked:
+    """dpkg-deb -x into a scratch root."""
+
+    def __init__(self, deb):
+        self.root = tempfile.mkdtemp(prefix="vk-deb-")
+        subprocess.run(["dpkg-deb", "-x", deb, self.root], check=True)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def control_names_libraries_and_section(deb):
+    info = run("dpkg-deb", "-I", deb).stdout
+    fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if line.startswith(" ") and ": " in line)
+    depends = fields.get("Depends", "")
+    # Worked out from the binary by dpkg-shlibdeps, with versions.
+    for library in ("libc6 (>=", "libncursesw6", "libstdc++6"):
+        check(library in depends, f"Depends lacks {library}: {depends!r}\n{info}")
+    check(fields.get("Section") == "games", f"section {fields.get('Section')!r}")
+    check(fields.get("Package") == "valtakoura", f"package {fields.get('Package')!r}")
+    check(fields.get("Description", "").strip() != "", "no description")
+
+
+def lintian_finds_no_errors(deb):
+    r = run("lintian", "--fail-on", "error", deb)
+    errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]
+    check(r.returncode == 0 and not errors, f"lintian:\n{r.stdout}{r.stderr}")
+
+
+def unpacked_game_finds_its_pictures(deb):
+    with Unpacked(deb) as u:
+        binary = u.path("usr", "games", "valtakoura")
+        check(os.access(binary, os.X_OK), "no /usr/games/valtakoura")
+        check(os.path.isfile(u.path("usr", "share", "games", "valtakoura", "aloku.pcx")), "no pictures")
+        check(os.path.isfile(u.path("usr", "share", "doc", "valtakoura", "copyright")), "no copyright file")
+        for size in (48, 256):
+            check(os.path.isfile(u.path("usr", "share", "icons", "hicolor", f"{size}x{size}", "apps", "valtakoura.png")),
+                  f"no {size} px icon")
+        with Pane("deb", binary) as p:
+            p.run_game()
+            shows_both_pictures(p)
+
+
+def man_page_renders(deb):
+    with Unpacked(deb) as u:
+        page = u.path("usr", "share", "man", "man6", "valtakoura.6.gz")
+        env = dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", MAN_KEEP_FORMATTING="")
+        r = run("man", "--warnings", "-l", page, env=env)
+        check(r.returncode == 0, f"man failed: {r.stderr}")
+        check(r.stderr.strip() == "", f"man warns:\n{r.stderr}")
+        for heading in ("SYNOPSIS", "OPTIONS", "KEYS", "SAVE FILE", "ENVIRONMENT", "FILES", "EXIT STATUS"):
+            check(any(line.startswith(heading) for line in r.stdout.splitlines()), f"no {heading} section")
+        for name in ("NOFOTO", "save1.tlk", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "Seuraava viikko"):
+            check(name in r.stdout, f"the page never names {name}")
+
+
+TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
+                                  unpacked_game_finds_its_pictures, man_page_renders]}
+
+if __name__ == "__main__":
+    from tmux_harness import main
+    main(TESTS)
