@@ -7,11 +7,11 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$here/tools/install-deps.sh" --with-clang
 build="$here/build-fuzz"
-CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVALTAKOURA_FUZZ=ON -DVALTAKOURA_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=clang++ "$here/tools/quietly.sh" cmake -S "$here" -B "$build" -G Ninja -DVALTAKOURA_FUZZ=ON -DVALTAKOURA_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=()
 for corpus in "$here"/tests/fuzz/corpus/*/; do targets+=("$(basename "$corpus")_fuzz"); done
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+"$here/tools/quietly.sh" cmake --build "$build" --target "${targets[@]}"
 mkdir -p "$build/findings"
 for corpus in "$here"/tests/fuzz/corpus/*/; do
   name="$(basename "$corpus")"
