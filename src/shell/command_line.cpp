@@ -26,6 +26,7 @@ struct EnvironmentSpec {
 
 const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
+    {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
 };
 
 const OptionSpec* findOption(std::string_view word) {

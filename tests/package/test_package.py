@@ -10,6 +10,7 @@ valid desktop entry.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -73,6 +74,12 @@ def unpacked_game_finds_its_pictures(deb):
             shows_both_pictures(p)
 
 
+def page_text(rendered):
+    """The rendered page with its hyphenations joined (man breaks long words
+    as "VALTA‐" / "KOURA")."""
+    return re.sub(r"[\u2010-]\n\s*", "", rendered)
+
+
 def man_page_renders(deb):
     with Unpacked(deb) as u:
         page = u.path("usr", "share", "man", "man6", "valtakoura.6.gz")
@@ -82,8 +89,14 @@ def man_page_renders(deb):
         check(r.stderr.strip() == "", f"man warns:\n{r.stderr}")
         for heading in ("SYNOPSIS", "OPTIONS", "KEYS", "SAVE FILE", "ENVIRONMENT", "FILES", "EXIT STATUS"):
             check(any(line.startswith(heading) for line in r.stdout.splitlines()), f"no {heading} section")
-        for name in ("NOFOTO", "save1.tlk", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "Seuraava viikko"):
+        for name in ("NOFOTO", "save1.tlk", "Seuraava viikko"):
             check(name in r.stdout, f"the page never names {name}")
+        # Every option and environment variable that --help lists.
+        usage = run(u.path("usr", "games", "valtakoura"), "--help").stdout
+        names = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*|[A-Z][A-Z0-9]*_[A-Z0-9_]+|COLORTERM)\b", usage))
+        check("--help" in names and "VALTAKOURA_CLOCK" in names, f"the names were not read from --help:\n{usage}")
+        missing = sorted(n for n in names if n not in page_text(r.stdout))
+        check(not missing, f"the man page lacks {missing}")
 
 
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,

@@ -44,7 +44,7 @@ TEST(CommandLine, OptionsAndTail) {
 
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
   const std::string usage = usageText();
-  for (const char* word : {"NOFOTO", "-h, --help", "--version", "VALTAKOURA_CLOCK", "save1.tlk"})
+  for (const char* word : {"NOFOTO", "-h, --help", "--version", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "save1.tlk"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
