@@ -2,6 +2,7 @@
 // terminal for a player, a scripted host for tests.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/screen.h"
@@ -37,4 +38,10 @@ class Host {
   virtual void sleepFor(double seconds) = 0;
 
   virtual Speaker& speaker() = 0;
+
+  // Calls the listener with the display's size in character cells, now
+  // and whenever it changes, so that a recording can note it. A host
+  // without a size of its own never calls it.
+  using SizeListener = std::function<void(int columns, int rows)>;
+  virtual void watchSize(SizeListener listener) { (void)listener; }
 };
