@@ -1,13 +1,120 @@
 // Reads the command line, builds the host and runs the game; the one place
 // where the program's end becomes an exit status.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/headless_host.h"
+#include "platform/recording.h"
+#include "platform/recording_host.h"
+#include "platform/replay_host.h"
 #include "platform/terminal_host.h"
 #include "shell/command_line.h"
+#include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/save_file.h"
 #include "shell/startup.h"
+
+namespace {
+
+// What the options ask of a run besides the game itself.
+struct Session {
+  const CommandLine& options;
+  std::string arguments;                      // the tail the game reads
+  std::optional<recording::Recording> replay; // read before anything is shown
+  std::unique_ptr<std::ofstream> record;
+};
+
+// The recording to replay; a damaged one is refused before anything is
+// shown. False when it cannot be used.
+bool loadReplay(Session& s) {
+  const std::string& file = s.options.replay;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  recording::Parsed parsed = recording::parse(text.str());
+  if (parsed.error) {
+    std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
+    return false;
+  }
+  if (parsed.recording.gameVersion != VALTAKOURA_VERSION)
+    std::fprintf(stderr, "valtakoura: warning: %s was recorded by version %s, this is %s; it may not replay the same\n",
+                 file.c_str(), parsed.recording.gameVersion.c_str(), VALTAKOURA_VERSION);
+  s.arguments = parsed.recording.arguments;
+  s.replay = std::move(parsed.recording);
+  return true;
+}
+
+bool openRecord(Session& s) {
+  const std::string& file = s.options.record;
+  // Writing over the recording being replayed would lose it.
+  std::error_code ec;
+  if (!s.options.replay.empty() && std::filesystem::equivalent(file, s.options.replay, ec)) {
+    std::fprintf(stderr, "valtakoura: --record %s would overwrite the recording being replayed\n", file.c_str());
+    return false;
+  }
+  s.record = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+  if (!*s.record) {
+    std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Runs the game shown on a host, through the player of a recording and the
+// recorder as asked; `after` sees the game as it ended.
+int runGame(Host& display, Session& s, bool watched, const std::function<void(const Game&)>& after = {}) {
+  Host* host = &display;
+  std::optional<ReplayHost> replay;
+  if (s.replay) {
+    replay.emplace(display, *s.replay,
+                   ReplayOptions{.speed = s.options.replaySpeed, .watchKeys = watched, .handOver = watched});
+    host = &*replay;
+  }
+  std::optional<RecordingHost> recorder;
+  if (s.record) {
+    recorder.emplace(*host, *s.record, s.arguments);
+    host = &*recorder;
+  }
+  Game game(*host);
+  int status = 0;
+  try {
+    status = runProgram(game, s.arguments);
+  } catch (const ReplayEnded&) {
+    // The recording is over and nobody takes the game on.
+  }
+  if (replay && replay->outOfStepLine() != 0) {
+    std::fprintf(stderr, "valtakoura: %s:%d: the replay went out of step: %s\n", s.options.replay.c_str(),
+                 replay->outOfStepLine(), replay->outOfStepReason().c_str());
+    if (!watched) status = 1;
+  }
+  if (after) after(game);
+  return status;
+}
+
+// The last screen as 25 lines of text, then the save file's lines.
+void dump(const HeadlessHost& display, const Game& game) {
+  std::string out = screenText(display.shown());
+  const std::string save = saveFileText(game.state);
+  std::size_t at = 0;
+  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv, argv + argc));
@@ -24,8 +131,15 @@ int main(int argc, char** argv) {
     std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
     return 0;
   }
-  return runInTerminal([&](Host& host) {
-    Game game(host);
-    return runProgram(game, options.tail);
-  });
+  Session session{options, options.tail, std::nullopt, nullptr};
+  if (!options.replay.empty() && !loadReplay(session)) return 2;
+  if (!options.record.empty() && !openRecord(session)) return 2;
+
+  if (options.headless) {
+    HeadlessHost display;
+    return runGame(display, session, false, [&](const Game& game) {
+      if (options.dump) dump(display, game);
+    });
+  }
+  return runInTerminal([&](Host& host) { return runGame(host, session, true); });
 }

@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <variant>
 
@@ -17,7 +19,35 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"--help", "-h", "", &CommandLine::help, "show this text"},
     {"--version", "", "", &CommandLine::version, "show the version"},
+    {"--record", "", "FILE", &CommandLine::record, "play as usual and write the game to FILE as it goes"},
+    {"--replay", "", "FILE", &CommandLine::replay, "play a recorded game back; at its end the game is yours"},
+    {"--speed", "", "N|max", &CommandLine::speed, "replay N times the recorded pace, or without waiting"},
+    {"--headless", "", "", &CommandLine::headless, "replay without a terminal, as fast as it goes"},
+    {"--dump", "", "", &CommandLine::dump, "after a headless replay, print the last screen and the save"},
 };
+
+// What is wrong with the combination of options, or "".
+std::string checkReplayOptions(CommandLine& cl) {
+  if (!cl.speed.empty()) {
+    if (cl.replay.empty()) return "--speed needs --replay";
+    if (cl.speed == "max") {
+      cl.replaySpeed = 0;
+    } else {
+      double v = 0;
+      const char* end = cl.speed.data() + cl.speed.size();
+      const auto res = std::from_chars(cl.speed.data(), end, v);
+      if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v) || v <= 0)
+        return "--speed takes a number above 0 or max, not " + cl.speed;
+      cl.replaySpeed = v;
+    }
+  }
+  if (cl.headless && cl.replay.empty()) return "--headless needs --replay";
+  if (cl.dump && !cl.headless) return "--dump needs --headless";
+  // The recording names the argument the game was started with.
+  if (!cl.replay.empty() && !cl.tail.empty()) return "a replay takes its argument from the recording, not " + cl.tail;
+  if (cl.headless) cl.replaySpeed = 0;
+  return "";
+}
 
 struct EnvironmentSpec {
   std::string_view name;
@@ -79,6 +109,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
     }
     cl.*std::get<std::string CommandLine::*>(spec->field) = value;
   }
+  parsed.error = checkReplayOptions(cl);
   return parsed;
 }
 
@@ -100,6 +131,8 @@ std::string usageText() {
   text +=
       "\n"
       "The game is saved to save1.tlk in the current directory.\n"
+      "A recording is a text file; attach it to a bug report and the bug can be\n"
+      "seen again: valtakoura --replay FILE --headless --dump\n"
       "\n"
       "Environment:\n";
   for (const EnvironmentSpec& e : kEnvironment) text += "  " + std::string(e.name) + "\n      " + std::string(e.help) + "\n";

@@ -11,6 +11,14 @@ struct CommandLine {
   std::string tail;
   bool help = false;
   bool version = false;
+  // Recording and replaying a game.
+  std::string record;  // file to write, "" for none
+  std::string replay;  // file to play back, "" for none
+  std::string speed;   // as typed: a number or "max"
+  bool headless = false;
+  bool dump = false;
+  // The speed as a factor of the recorded pace; 0 waits not at all.
+  double replaySpeed = 1;
 };
 
 struct ParsedCommandLine {

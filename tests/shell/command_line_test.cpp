@@ -49,3 +49,43 @@ TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, RecordAndReplayOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "" when the line is fine
+    double speed;
+  };
+  const Case cases[] = {
+      {{"--record", "a.rec", "NOFOTO"}, "", 1},
+      {{"--replay", "a.rec"}, "", 1},
+      {{"--replay", "a.rec", "--speed", "2.5"}, "", 2.5},
+      {{"--replay=a.rec", "--speed=max"}, "", 0},
+      {{"--replay", "a.rec", "--headless", "--dump"}, "", 0},
+      {{"--replay", "a.rec", "--record", "b.rec"}, "", 1},
+      {{"--replay", "a.rec", "--speed", "0"}, "--speed takes a number above 0 or max, not 0", 1},
+      {{"--replay", "a.rec", "--speed", "fast"}, "--speed takes a number above 0 or max, not fast", 1},
+      {{"--replay", "a.rec", "--speed", "inf"}, "--speed takes a number above 0 or max, not inf", 1},
+      {{"--speed", "2"}, "--speed needs --replay", 1},
+      {{"--headless"}, "--headless needs --replay", 1},
+      {{"--replay", "a.rec", "--dump"}, "--dump needs --headless", 1},
+      {{"--replay", "a.rec", "NOFOTO"}, "a replay takes its argument from the recording, not NOFOTO", 1},
+      {{"--record"}, "option --record needs a value (FILE)", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{"valtakoura"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ParsedCommandLine p = parseCommandLine(argv);
+    EXPECT_EQ(p.error, c.error) << c.args.back();
+    if (c.error.empty()) {
+      EXPECT_EQ(p.options.replaySpeed, c.speed) << c.args.back();
+    }
+  }
+  const ParsedCommandLine p = parseCommandLine({"valtakoura", "--record", "x y.rec", "nofoto"});
+  EXPECT_EQ(p.options.record, "x y.rec");
+  EXPECT_EQ(p.options.tail, "nofoto");
+}
+
+}  // namespace
