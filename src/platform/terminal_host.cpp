@@ -1,7 +1,10 @@
 #include "platform/terminal_host.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +58,13 @@ SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
 // Ctrl-Z asked for a stop; the main thread does it at its next wait.
 volatile std::sig_atomic_t g_stopRequested = 0;
+// The window changed size: the handler writes a byte here, so a wait for
+// keys wakes up at once even when the signal comes just before it starts.
+int g_resizePipe[2] = {-1, -1};
+
+// How long the rest of an escape sequence may take to arrive before what
+// came is taken as it stands (a lone Esc is then the Esc key).
+constexpr int kEscapeDelayMs = 25;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
@@ -75,6 +86,14 @@ extern "C" void onFatalSignal(int sig) {
 }
 
 extern "C" void onStopSignal(int) { g_stopRequested = 1; }
+
+extern "C" void onResizeSignal(int) {
+  const int saved = errno;
+  const char byte = 'w';
+  // Non-blocking: a full pipe already says the same.
+  [[maybe_unused]] const ssize_t n = write(g_resizePipe[1], &byte, 1);
+  errno = saved;
+}
 
 void catchStops() {
   struct sigaction act {};
@@ -145,9 +164,9 @@ class TerminalSession {
     g_restore.haveTermios = tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
 
     // Our handlers go in first: curses installs its own only where the
-    // default action is still in place. Window changes stay with curses
-    // (KEY_RESIZE). Its Ctrl-Z handler works inside the signal and leaves
-    // the keypad off after the resume, so stops are ours too.
+    // default action is still in place. Its Ctrl-Z handler works inside
+    // the signal and leaves the keypad off after the resume, so stops are
+    // ours.
     for (int sig : kFatalSignals) {
       struct sigaction act {};
       struct sigaction before {};
@@ -163,6 +182,21 @@ class TerminalSession {
     }
     g_stopRequested = 0;
     catchStops();
+    // Window changes are ours too: the host reads the keys itself, so
+    // curses' KEY_RESIZE would never be seen.
+    if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for window changes");
+    undo_.push_back([] {
+      close(g_resizePipe[0]);
+      close(g_resizePipe[1]);
+      g_resizePipe[0] = g_resizePipe[1] = -1;
+    });
+    {
+      struct sigaction act {};
+      act.sa_handler = onResizeSignal;
+      sigemptyset(&act.sa_mask);
+      act.sa_flags = SA_RESTART;
+      sigaction(SIGWINCH, &act, nullptr);
+    }
 
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) throw NoTerminal("the terminal could not be set up for full-screen use");
@@ -181,9 +215,11 @@ class TerminalSession {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Application cursor keys and keypad; the decoder reads both modes.
     keypad(stdscr, TRUE);
-    // An escape sequence arrives in one piece; a lone Esc must not wait.
-    set_escdelay(10);
+    // Keys are read by the host, never by curses: an update must not stop
+    // half-way to peek at them.
+    typeahead(-1);
     curs_set(0);
     if (has_colors()) start_color();
   }
@@ -222,40 +258,37 @@ class TerminalHost : public Host {
 
   std::string readKey(int timeoutMs) override {
     const double deadline = monotonicNow() + timeoutMs / 1000.0;
-    int quickErrors = 0;
     for (;;) {
       stopIfAsked();
-      int wait = -1;
-      if (timeoutMs >= 0) {
-        const double left = deadline - monotonicNow();
-        wait = left <= 0 ? 0 : static_cast<int>(left * 1000.0 + 0.999);
+      if (takeResize()) paint(true);
+      // Keys typed while the window is too small wait in the queue until
+      // the game can be seen again.
+      if (!tooSmall_ && !queue_.empty()) {
+        std::string key = std::move(queue_.front());
+        queue_.pop_front();
+        return key;
       }
-      wtimeout(stdscr, wait);
-      const double before = monotonicNow();
-      wint_t wc = 0;
-      const int r = wget_wch(stdscr, &wc);
-      if (r == ERR) {
-        if (timeoutMs >= 0 && monotonicNow() >= deadline) return "";
-        // A blocking read that fails at once, again and again, means the
-        // terminal is gone; do not spin on it.
-        if (monotonicNow() - before < 0.001 && ++quickErrors > 1000)
-          throw std::runtime_error("the terminal stopped answering");
+      const double now = monotonicNow();
+      if (decoder_.pending() && now >= pendingSince_ + kEscapeDelayMs / 1000.0) {
+        std::vector<std::string> keys;
+        decoder_.timeOut(keys);
+        queue_.insert(queue_.end(), keys.begin(), keys.end());
         continue;
       }
-      quickErrors = 0;
-      std::string key;
-      if (r == KEY_CODE_YES) {
-        if (wc == KEY_RESIZE) {
-          paint(true);
-          continue;
-        }
-        key = terminput::keyForFunctionKey(static_cast<int>(wc));
-      } else {
-        key = terminput::keyForCharacter(static_cast<char32_t>(wc));
+      if (timeoutMs >= 0 && now >= deadline) return "";
+      double wait = timeoutMs >= 0 ? deadline - now : -1;
+      if (decoder_.pending()) {
+        const double escape = pendingSince_ + kEscapeDelayMs / 1000.0 - now;
+        if (wait < 0 || escape < wait) wait = escape;
       }
-      // Keys typed while the game cannot be seen would act blind.
-      if (tooSmall_) continue;
-      if (!key.empty()) return key;
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+      const int waitMs = wait < 0 ? -1 : static_cast<int>(wait * 1000.0 + 0.999);
+      const int r = poll(fds, 2, waitMs);
+      if (r < 0) {
+        if (errno == EINTR) continue;  // a stop or a window change
+        throw std::runtime_error(std::string("cannot wait for keys: ") + std::strerror(errno));
+      }
+      if (fds[0].revents != 0) readInput();
     }
   }
 
@@ -466,6 +499,35 @@ class TerminalHost : public Host {
     wnoutrefresh(stdscr);
   }
 
+  // Reads what the terminal has sent and decodes it into the queue.
+  void readInput() {
+    char bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of input or an error: the terminal is gone, and waiting on it
+    // again would spin.
+    if (n <= 0) throw std::runtime_error("the terminal stopped answering");
+    std::vector<std::string> keys;
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), keys);
+    if (decoder_.pending()) pendingSince_ = monotonicNow();
+    queue_.insert(queue_.end(), keys.begin(), keys.end());
+  }
+
+  // Whether the window changed size since the last look; curses is told
+  // the new size.
+  bool takeResize() {
+    char drain[64];
+    bool resized = false;
+    while (read(g_resizePipe[0], drain, sizeof drain) > 0) resized = true;
+    if (!resized) return false;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    return true;
+  }
+
+  terminput::Decoder decoder_;
+  double pendingSince_ = 0;  // when the bytes the decoder holds began to wait
+  std::deque<std::string> queue_;
   std::unique_ptr<Speaker> speaker_;
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;

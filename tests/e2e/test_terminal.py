@@ -1,5 +1,6 @@
 """How the game treats the terminal: none at all, an 8-colour one, a window
-too small, signals and suspension."""
+too small, signals and suspension, keys the game has no use for and bytes
+that are no keys at all."""
 
 import os
 import re
@@ -8,6 +9,23 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane, check, main  # noqa: E402
+
+GREEN = "38;5;34"       # text colour 2 on a 256-colour terminal
+LIGHT_GREY = "38;5;248"  # text colour 7
+MENU = ["UUSI PELI", "LATAA PELI", "STORY", "INFO", "EXIT"]
+
+
+def highlighted(p):
+    return [row for row in MENU if p.style_of(row).fg == GREEN]
+
+
+def start_title(p, *args, **kw):
+    p.run_game("NOFOTO", *args, **kw)
+    p.wait_for("UUSI PELI")
+
+
+def on_game_screen(p):
+    return p.row(1).startswith("Viikko") and p.row_is(22, "NUOLET | ENTER | ESC")
 
 
 def no_usable_terminal(binary):
@@ -133,9 +151,64 @@ def suspend_and_resume(binary):
         p.wait_for("STATUS=0")
 
 
+def unknown_keys_change_nothing(binary):
+    # Keys with no meaning in the game, reports and markers: none of them
+    # may reach the game screen as an Esc (the quit question) or as letters.
+    with Pane("junk", binary) as p:
+        start_title(p)
+        p.keys("Enter")
+        p.wait_until(lambda: on_game_screen(p), "the game screen")
+        before = p.coloured()
+        p.keys("Home", "End", "F5", "NPage", "PPage", "IC", "DC", "F1", "F12", "S-F3", "C-F12", "M-F5", "C-Home")
+        p.send_bytes(b"\x1b[M !!\x1b[M#!!")              # a mouse click, X10 report
+        p.send_bytes(b"\x1b[<0;10;5M\x1b[<0;10;5m")      # the same as an SGR report
+        p.send_bytes(b"\x1b[I\x1b[O\x1b[200~\x1b[201~")  # focus, bracketed paste
+        p.send_bytes(b"\x1b[[A\x1b[2$\x1b[11^")           # Linux console F1, rxvt Shift-Ins, Ctrl-F1
+        # One key that does act, after all of those: when it has been taken
+        # the ones before it have been read.
+        p.keys("Down")
+        p.wait_until(lambda: p.style_of("Kansanedustajat").fg == LIGHT_GREY, "the highlight to move")
+        p.keys("Up")
+        p.wait_until(lambda: p.coloured() == before, "the game screen as it was")
+        check(not any("Oletko varma" in l for l in p.text()), "an Esc got through", p)
+
+
+def malformed_bytes_leave_the_keys_working(binary):
+    # After any stray byte the next key works; a byte from 0xA0 up is a
+    # Latin-1 letter, which the title menu ignores like any letter.
+    with Pane("utf8", binary) as p:
+        start_title(p)
+        strays = [b"\xff", b"\xc3", b"\xe2\x82", b"\xc0\xaf", b"\x9b", b"\x80\xbf"]
+        for i, junk in enumerate(strays):
+            p.send_bytes(junk)
+            p.keys("Down")
+            want = MENU[(i + 1) % len(MENU)]
+            p.wait_until(lambda: highlighted(p) == [want], f"Down after {junk!r} to highlight {want}")
+        p.keys("Up")
+        p.wait_until(lambda: highlighted(p) == ["UUSI PELI"], "UUSI PELI highlighted")
+        p.send_bytes(b"\xff")
+        p.keys("Enter")
+        p.wait_until(lambda: on_game_screen(p), "a new game after ff and Enter")
+
+
+def keys_right_after_a_resize(binary):
+    # A key typed at once after the window shrank and grew back is taken.
+    with Pane("resizekey", binary) as p:
+        start_title(p)
+        for i in range(20):
+            p.resize(40, 10)
+            p.resize(80, 25)
+            p.keys("Down")
+            want = MENU[(i + 1) % len(MENU)]
+            p.wait_until(lambda: p.find("MADE IN FINLAND") and highlighted(p) == [want],
+                         f"try {i + 1}: {want} highlighted")
+
+
 TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, glyphs_without_a_locale,
                                  small_window_notice,
-                                 signals_restore_the_terminal, suspend_and_resume]}
+                                 signals_restore_the_terminal, suspend_and_resume,
+                                 unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
+                                 keys_right_after_a_resize]}
 
 if __name__ == "__main__":
     main(TESTS)

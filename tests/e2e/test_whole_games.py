@@ -23,7 +23,7 @@ class Player:
 
     def on_game_screen(self):
         text = self.p.text()
-        return len(text) >= 22 and text[0].startswith("Viikko") and text[21].startswith("NUOLET | ENTER | ESC")
+        return len(text) >= 22 and text[0].startswith("Viikko") and text[21].rstrip() == "NUOLET | ENTER | ESC"
 
     def panel(self, label):
         """The number after a label of the game screen's panel."""

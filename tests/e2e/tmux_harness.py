@@ -7,7 +7,10 @@ so tests can run side by side. Typical use:
         p.run_game("NOFOTO")
         p.wait_for("UUSI PELI")
         p.keys("Down")
-        assert p.colour_of("LATAA PELI").fg == "38;5;34"
+        assert p.style_of("LATAA PELI").fg == "38;5;34"
+
+Where a test checks what a line says, it compares the whole row (row_is),
+so that text growing at either end is caught.
 
 Every wait polls capture-pane until the text shows up or the time runs out;
 a timeout fails with the whole pane printed.
@@ -97,8 +100,11 @@ class Pane:
         self.binary = os.path.abspath(binary)
         self.cols, self.rows = cols, rows
         self.workdir = tempfile.mkdtemp(prefix=f"vk-{name}-")
-        # One server per pane: a server just killed may still hold a reused socket.
-        self.socket = os.path.basename(self.workdir)
+        # One server per pane, its socket in a directory of its own: a server
+        # just killed may still hold a reused socket, and tmux leaves the
+        # socket file behind when it is killed.
+        self.sockdir = tempfile.mkdtemp(prefix="vk-tmux-")
+        self.socket = os.path.join(self.sockdir, "socket")
         self.config = os.path.join(self.workdir, ".tmux.conf")
         term = "tmux-256color" if _has_terminfo("tmux-256color") else "screen-256color"
         with open(self.config, "w") as f:
@@ -112,7 +118,7 @@ class Pane:
     def tmux(self, *args, check=True):
         env = dict(os.environ, LANG="C.UTF-8")
         env.pop("TMUX", None)
-        r = subprocess.run(["tmux", "-u", "-L", self.socket, "-f", self.config, *args],
+        r = subprocess.run(["tmux", "-u", "-S", self.socket, "-f", self.config, *args],
                            capture_output=True, text=True, env=env)
         if check and r.returncode != 0:
             raise E2EFailure(f"tmux {' '.join(args)} failed: {r.stderr.strip()}")
@@ -156,6 +162,10 @@ class Pane:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
+    def send_bytes(self, data):
+        """Raw bytes, as a terminal of any kind might send them."""
+        self.tmux("send-keys", "-H", *(f"{b:02x}" for b in data))
+
     def resize(self, cols, rows):
         self.tmux("resize-window", "-x", str(cols), "-y", str(rows))
 
@@ -165,6 +175,15 @@ class Pane:
 
     def coloured(self):
         return parse_capture(self.tmux("capture-pane", "-e", "-p"))
+
+    def row(self, n):
+        """The whole text of row n (from 1), trailing blanks left out."""
+        lines = self.text()
+        return lines[n - 1].rstrip() if n <= len(lines) else ""
+
+    def row_is(self, n, text):
+        """Whether row n holds exactly text and nothing more."""
+        return self.row(n) == text.rstrip()
 
     def dump(self):
         return "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.text()))
@@ -246,6 +265,7 @@ class Pane:
         if self.started:
             self.tmux("kill-server", check=False)
         shutil.rmtree(self.workdir, ignore_errors=True)
+        shutil.rmtree(self.sockdir, ignore_errors=True)
 
     def __enter__(self):
         return self
