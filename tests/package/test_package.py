@@ -96,7 +96,7 @@ def man_page_renders(deb):
         names = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*|[A-Z][A-Z0-9]*_[A-Z0-9_]+|COLORTERM)\b", usage))
         check("--help" in names and "VALTAKOURA_CLOCK" in names, f"the names were not read from --help:\n{usage}")
         missing = sorted(n for n in names if n not in page_text(r.stdout))
-        check(not missing, f"the man page lacks {missing}")
+        check(not missing, f"--help lists {missing}, which the man page dist/valtakoura.6.in does not document")
 
 
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
