@@ -2,6 +2,7 @@
 // where the program's end becomes an exit status.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "shell/game.h"
 #include "shell/save_file.h"
 #include "shell/startup.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -131,6 +133,15 @@ int main(int argc, char** argv) {
     std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
     return 0;
   }
+  Catalogue catalogue;
+  std::string problem;
+  if (!loadLanguage(chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), catalogue, problem)) {
+    std::string known;
+    for (const std::string& code : availableLanguages()) known += " " + code;
+    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", problem.c_str(), known.c_str());
+    return 2;
+  }
+  useCatalogue(std::move(catalogue));
   Session session{options, options.tail, std::nullopt, nullptr};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
   if (!options.record.empty() && !openRecord(session)) return 2;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux libasound2-dev python3
-  dpkg-dev file lintian man-db desktop-file-utils)
+  dpkg-dev file lintian man-db desktop-file-utils gettext)
 [ "${1:-}" = "--with-clang" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

@@ -2,20 +2,21 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 
 void helpScreen(Game& game) {
   Console& con = game.console;
   con.clear();
   con.setColor(7);
-  con.printText("Ongelmia?");
-  con.printText("Tässä muutama vinkki:"_cp);
-  con.printText("-Kaikkialla toimivat NUOLINÄPPÄIMET, ENTER, ESC."_cp);
-  con.printText("-Jos tarvitaan muita näppäimiä siitä kerrotaan erikseen."_cp);
-  con.printText("-Kaikella on merkityksensä!"_cp);
+  con.printText(TR("Ongelmia?"));
+  con.printText(TR("Tässä muutama vinkki:"));
+  con.printText(TR("-Kaikkialla toimivat NUOLINÄPPÄIMET, ENTER, ESC."));
+  con.printText(TR("-Jos tarvitaan muita näppäimiä siitä kerrotaan erikseen."));
+  con.printText(TR("-Kaikella on merkityksensä!"));
   // The gap in the middle is filled by the red word below.
-  con.printText("-Mikäli jokin ei toimi niinkuin pitäisi siitä huomautetaan            tekstillä."_cp);
+  con.printText(TR("-Mikäli jokin ei toimi niinkuin pitäisi siitä huomautetaan            tekstillä."));
   con.setColor(4);
   con.locate(6, 60);
-  con.printText("PUNAISELLA");
+  con.printText(TR("PUNAISELLA"));
   con.waitKey();
 }

@@ -9,6 +9,7 @@
 #include "shell/data_dir.h"
 #include "shell/failure.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 void drawPcx(Console& console, const std::vector<std::uint8_t>& file) {
   const long long length = static_cast<long long>(file.size());
-  if (file.empty() || file[0] != 10) console.printText("Tämä ei ole PCX."_cp);
-  if (file.size() < 2 || file[1] != 5) console.printText("Väärän tyyppinen PCX"_cp);
+  if (file.empty() || file[0] != 10) console.printText(TR("Tämä ei ole PCX."));
+  if (file.size() < 2 || file[1] != 5) console.printText(TR("Väärän tyyppinen PCX"));
   // The palette is read before any pixel, so a file too short for one
   // fails here.
   if (length < kPaletteBytes) fail("Input past end of file");

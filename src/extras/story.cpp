@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -35,20 +36,20 @@ constexpr std::string_view kBannerTail = "     U       R       A       II";
 
 // Each line is padded to the full row, so the wrap puts it on its own row.
 constexpr std::string_view kStory[] = {
-    "     Kuten me kaikki tiedämme, vuonna 1999 sinä kaappasit vallan Suomessa ja"_cp,
-    "kehitit valtavan armeijan. Suurten sotien jälkeen sait haltuusi koko maailman."_cp,
-    "Luulit jo voittaneesi ja saaneesi ikuisen rauhan maan päälle, mutta jo"_cp,
-    "vuonna 2001 oli havaittavissa selvää kapinaa Sysmässä (-nimi on enne)."_cp,
-    "Lopulta vuonna 2002 Sysmän kapinassa Kederaation armeija löi joukkosi ja"_cp,
-    "loi vanhan demokratian joka puolelle maapalloa, paitsi Suomeen. Sait"_cp,
-    "edelleenkin pitää paikkasi maamme johtajana, mutta koko armeijasi tuhotiin ja"_cp,
-    "talous joutui retuperälle. Nyt eletään vuotta 2003 ja kansa on juuri"_cp,
-    "äänestänyt armeijan perustamisen puolesta. Halu kostaa Suur-Saksan"_cp,
-    "johtajalle, Adolf Hitsarille, ja lupaus tehdä maapallolle ikuinen rauha"_cp,
-    "komentavat sinua valloittamaan Euroopan. Yrität rakentaa armeijaa rauhassa,"_cp,
-    "mutta eräät tahot vuotavat tietoa muulle euroopalle. Eurooppa vastaa sinulle"_cp,
-    "muodostamalla puolustus vyöhykkeitä kuten Norja-Ruotsi. Sinun on vain tehtävä"_cp,
-    "ikuinen rauha Eurooppaan jotta kaikki saisivat elää rauhassa..."_cp,
+    TR_NOOP("     Kuten me kaikki tiedämme, vuonna 1999 sinä kaappasit vallan Suomessa ja"),
+    TR_NOOP("kehitit valtavan armeijan. Suurten sotien jälkeen sait haltuusi koko maailman."),
+    TR_NOOP("Luulit jo voittaneesi ja saaneesi ikuisen rauhan maan päälle, mutta jo"),
+    TR_NOOP("vuonna 2001 oli havaittavissa selvää kapinaa Sysmässä (-nimi on enne)."),
+    TR_NOOP("Lopulta vuonna 2002 Sysmän kapinassa Kederaation armeija löi joukkosi ja"),
+    TR_NOOP("loi vanhan demokratian joka puolelle maapalloa, paitsi Suomeen. Sait"),
+    TR_NOOP("edelleenkin pitää paikkasi maamme johtajana, mutta koko armeijasi tuhotiin ja"),
+    TR_NOOP("talous joutui retuperälle. Nyt eletään vuotta 2003 ja kansa on juuri"),
+    TR_NOOP("äänestänyt armeijan perustamisen puolesta. Halu kostaa Suur-Saksan"),
+    TR_NOOP("johtajalle, Adolf Hitsarille, ja lupaus tehdä maapallolle ikuinen rauha"),
+    TR_NOOP("komentavat sinua valloittamaan Euroopan. Yrität rakentaa armeijaa rauhassa,"),
+    TR_NOOP("mutta eräät tahot vuotavat tietoa muulle euroopalle. Eurooppa vastaa sinulle"),
+    TR_NOOP("muodostamalla puolustus vyöhykkeitä kuten Norja-Ruotsi. Sinun on vain tehtävä"),
+    TR_NOOP("ikuinen rauha Eurooppaan jotta kaikki saisivat elää rauhassa..."),
 };
 constexpr std::string_view kSignature = "-Rimpsu99";
 constexpr int kSignatureEndColumn = 77;
@@ -59,7 +60,7 @@ constexpr double kSecondsPerCharacter = 0.008;
 std::string storyText() {
   std::string text;
   for (std::string_view line : kStory) {
-    std::string row(line);
+    std::string row(translate(line));
     row.resize(kCols, ' ');
     text += row;
   }

@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
@@ -24,51 +25,51 @@ void redraw(Game& game) {
   const float counted = fit + unfit;
   if (counted != s.soldiers) fit += 1;
 
-  const std::string_view camp = s.autoFitnessCamp == 1 ? "ON" : "OFF";
+  const std::string_view camp = s.autoFitnessCamp == 1 ? TR("ON") : TR("OFF");
 
-  beginScreen(con, "NUOLET | K | A | ESC");
+  beginScreen(con, TR("NUOLET | K | A | ESC"));
   con.setColor(2);
-  con.printText("          ARMEIJA");
+  con.printText(TR("          ARMEIJA"));
   con.setColor(7);
 
-  con.printText("Sinulla on", LineEnd::Semicolon);
+  con.printText(TR("Sinulla on"), LineEnd::Semicolon);
   con.printNumber(s.soldiers, LineEnd::Semicolon);
-  con.printText("sotilasta.");
+  con.printText(TR("sotilasta."));
 
-  con.printText("Sotilaista", LineEnd::Semicolon);
+  con.printText(TR("Sotilaista"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Semicolon);
-  con.printText("on hyökkäys valmiita. ("_cp, LineEnd::Semicolon);
+  con.printText(TR("on hyökkäys valmiita. ("), LineEnd::Semicolon);
   con.printNumber(s.attackReadyPct, LineEnd::Semicolon);
   con.printText("%)");
 
-  con.printText("Sotilaista", LineEnd::Semicolon);
+  con.printText(TR("Sotilaista"), LineEnd::Semicolon);
   con.printNumber(s.defenceReadySoldiers, LineEnd::Semicolon);
-  con.printText("on puolustus valmiita. (", LineEnd::Semicolon);
+  con.printText(TR("on puolustus valmiita. ("), LineEnd::Semicolon);
   con.printNumber(s.defenceReadyPct, LineEnd::Semicolon);
   con.printText("%)");
 
   con.printNumber(fit, LineEnd::Semicolon);
-  con.printText(" sotilasta on huippukunnossa. (", LineEnd::Semicolon);
+  con.printText(TR(" sotilasta on huippukunnossa. ("), LineEnd::Semicolon);
   con.printNumber(s.soldierFitnessPct, LineEnd::Semicolon);
   con.printText("%)");
 
   con.printNumber(unfit, LineEnd::Semicolon);
-  con.printText(" sotilasta on rapakunnossa. (", LineEnd::Semicolon);
+  con.printText(TR(" sotilasta on rapakunnossa. ("), LineEnd::Semicolon);
   con.printNumber(static_cast<float>(100 - s.soldierFitnessPct), LineEnd::Semicolon);
   con.printText("%)");
 
-  con.printText("Automaattisesti kuntoilu päällä: "_cp, LineEnd::Semicolon);
+  con.printText(TR("Automaattisesti kuntoilu päällä: "), LineEnd::Semicolon);
   con.printText(camp);
 
   // No count of the fallen is kept.
-  con.printText("Olet tapattanut kaikkiaan", LineEnd::Semicolon);
+  con.printText(TR("Olet tapattanut kaikkiaan"), LineEnd::Semicolon);
   con.printNumber(0.0f, LineEnd::Semicolon);
-  con.printText("sotilasta.");
+  con.printText(TR("sotilasta."));
 
   con.printText("");
-  con.printText("Nuolilla nostaa/laskee hyökkäystä/puolustusta"_cp);
-  con.printText("K: Pistä sotilaat kuntoleirille"_cp);
-  con.printText("A: Automaatti kuntoleiritys");
+  con.printText(TR("Nuolilla nostaa/laskee hyökkäystä/puolustusta"));
+  con.printText(TR("K: Pistä sotilaat kuntoleirille"));
+  con.printText(TR("A: Automaatti kuntoleiritys"));
 }
 
 }  // namespace
@@ -89,13 +90,13 @@ void armyScreen(Game& game) {
         s.attackReadyPct -= 1;
         s.defenceReadyPct += 1;
       }
-    } else if (k == "k" || k == "K") {
+    } else if (isLetterKey(k, TRC("key", "K"))) {
       // Asking again and saying no cancels a camp already booked.
       s.fitnessCampBooked.clear();
-      con.printText("Se maksaa 100000 euroa. Haluatko leirin ? (k/e)");
+      con.printText(TR("Se maksaa 100000 euroa. Haluatko leirin ? (k/e)"));
       const std::string answer = con.inputLine("???");
-      if (answer == "k" || answer == "K") s.fitnessCampBooked = "on";
-    } else if (k == "a" || k == "A") {
+      if (isYes(answer)) s.fitnessCampBooked = "on";
+    } else if (isLetterKey(k, TRC("key", "A"))) {
       s.autoFitnessCamp = s.autoFitnessCamp == 1 ? 0 : 1;
     } else if (k == key::Esc) {
       return;

@@ -6,6 +6,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 
 void attackCountry(Game& game, int target) {
   GameState& s = game.state;
@@ -13,10 +14,10 @@ void attackCountry(Game& game, int target) {
 
   s.attackReadySoldiers = static_cast<float>(floorOf(s.attackReadyPct * s.soldiers / 100));
   con.locate(15, 40);
-  con.printText("Hyökkäysvalmiita sotilaita"_cp, LineEnd::Semicolon);
+  con.printText(TR("Hyökkäysvalmiita sotilaita"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
   con.locate(16, 40);
-  const double typed = parseNumber(con.inputLine("Kunka monella hyökätään?"_cp));
+  const double typed = parseNumber(con.inputLine(TR("Kunka monella hyökätään?")));
   if (std::fabs(typed) > FLT_MAX) fail("Overflow");
   float amount = static_cast<float>(typed);
 
@@ -35,8 +36,8 @@ void attackCountry(Game& game, int target) {
   s.soldiers -= ownLoss;
 
   con.locate(17, 40);
-  con.printText("Hyökkäät"_cp, LineEnd::Semicolon);
+  con.printText(TR("Hyökkäät"), LineEnd::Semicolon);
   con.printNumber(amount, LineEnd::Semicolon);
-  con.printText("sotilaalla...");
+  con.printText(TR("sotilaalla..."));
   con.waitKey();
 }

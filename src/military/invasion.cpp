@@ -2,6 +2,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/leaving.h"
 
 namespace {
@@ -37,10 +38,10 @@ void enemyInvasion(Game& game) {
     }
 
     if (s.countryStatus[c] == CountryStatus::AtWar) {
-      con.printText(s.countryName[c], LineEnd::Semicolon);
-      con.printText(" hyökkää maahasi"_cp, LineEnd::Semicolon);
+      con.printText(translate(s.countryName[c]), LineEnd::Semicolon);
+      con.printText(TR(" hyökkää maahasi"), LineEnd::Semicolon);
       con.printNumber(force, LineEnd::Semicolon);
-      con.printText("sotilaalla...");
+      con.printText(TR("sotilaalla..."));
       ++attacks;
       s.soldiers -= force;
       lastAttacker = c;
@@ -50,10 +51,10 @@ void enemyInvasion(Game& game) {
       // The defence was counted before this force fell on the soldiers.
       const bool holds = double(s.defenceReadySoldiers) * s.soldierFitnessPct / 10 >= force;
       con.printNumber(s.defenceReadySoldiers, LineEnd::Semicolon);
-      con.printText("sotilastasi kohtaa", LineEnd::Semicolon);
+      con.printText(TR("sotilastasi kohtaa"), LineEnd::Semicolon);
       con.printNumber(force, LineEnd::Semicolon);
-      con.printText(" sotilasta ja ", LineEnd::Semicolon);
-      con.printText(holds ? "voittaa" : "häviää"_cp, LineEnd::Semicolon);
+      con.printText(TR(" sotilasta ja "), LineEnd::Semicolon);
+      con.printText(holds ? TR("voittaa") : TR("häviää"), LineEnd::Semicolon);
       con.printText("...");
       if (!holds) gameOverScreen(game);
       con.waitKey();
@@ -66,12 +67,12 @@ void enemyInvasion(Game& game) {
 void gameOverScreen(Game& game) {
   Console& con = game.console;
   con.setColor(7);
-  con.printText("Puolustuksessasi oli liian vähän väkeä ja vastustajan sotilaat rynnivät läpi"_cp);
-  con.printText("tuhoten kaiken tiellä olevan. Lopulta he saapuivat salaiseen piiloosi"_cp);
-  con.printText("Pökkylälle. Kuului vain pum ja sinua ei enää ole..."_cp);
+  con.printText(TR("Puolustuksessasi oli liian vähän väkeä ja vastustajan sotilaat rynnivät läpi"));
+  con.printText(TR("tuhoten kaiken tiellä olevan. Lopulta he saapuivat salaiseen piiloosi"));
+  con.printText(TR("Pökkylälle. Kuului vain pum ja sinua ei enää ole..."));
   con.waitKey();
   con.setColor(4);
-  con.printText("                                 GAME OVER !");
+  con.printText(TR("                                 GAME OVER !"));
   con.setColor(8);
   con.printText("Better luck next time...");
   con.waitKey();

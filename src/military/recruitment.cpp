@@ -6,6 +6,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
@@ -25,39 +26,39 @@ float maxRecruits(const GameState& s) {
 void redraw(Game& game, float recruits) {
   const GameState& s = game.state;
   Console& con = game.console;
-  beginScreen(con, "K | P | ESC");
+  beginScreen(con, TR("K | P | ESC"));
 
-  con.printText("Sotakelpoinen väestö on 18-60 vuotiaita miehiä."_cp);
-  con.printText("Heitä on "_cp, LineEnd::Semicolon);
+  con.printText(TR("Sotakelpoinen väestö on 18-60 vuotiaita miehiä."));
+  con.printText(TR("Heitä on "), LineEnd::Semicolon);
   con.printNumber(recruits, LineEnd::Semicolon);
-  con.printText(" kappaletta.");
-  con.printText("Heidän ruokkiminen/varustaminen maksaa 5 euroa/viikko"_cp);
-  con.printText("Budjetista rahaa tulee ", LineEnd::Semicolon);
+  con.printText(TR(" kappaletta."));
+  con.printText(TR("Heidän ruokkiminen/varustaminen maksaa 5 euroa/viikko"));
+  con.printText(TR("Budjetista rahaa tulee "), LineEnd::Semicolon);
   con.printNumber(s.weekWeaponsShare, LineEnd::Semicolon);
-  con.printText(" euroa viikossa joka on ", LineEnd::Semicolon);
+  con.printText(TR(" euroa viikossa joka on "), LineEnd::Semicolon);
   con.printNumber(s.budgetShare[1], LineEnd::Semicolon);
-  con.printText(" % tuloista.");
-  con.printText("Rahaa on ", LineEnd::Semicolon);
+  con.printText(TR(" % tuloista."));
+  con.printText(TR("Rahaa on "), LineEnd::Semicolon);
   con.printNumber(s.weaponsAccount, LineEnd::Semicolon);
-  con.printText(" euroa sotimiseen");
-  con.printText("Tällä hetkellä armeijan vahvuus on "_cp, LineEnd::Semicolon);
+  con.printText(TR(" euroa sotimiseen"));
+  con.printText(TR("Tällä hetkellä armeijan vahvuus on "), LineEnd::Semicolon);
   con.printNumber(s.soldiers, LineEnd::Semicolon);
-  con.printText(" miestä"_cp);
+  con.printText(TR(" miestä"));
   con.printNumber(s.soldiers, LineEnd::Semicolon);
-  con.printText("sotilaan huolto maksaa ", LineEnd::Semicolon);
+  con.printText(TR("sotilaan huolto maksaa "), LineEnd::Semicolon);
   con.printNumber(s.soldiers * 5, LineEnd::Semicolon);
-  con.printText("euroa/viikko.");
-  con.printText("Sotilaat ovat pois väkiluvusta."_cp);
+  con.printText(TR("euroa/viikko."));
+  con.printText(TR("Sotilaat ovat pois väkiluvusta."));
   con.printText("");
-  con.printText("P : Palkkaa sotilaita");
-  con.printText("K : Kotiuta sotilaita");
+  con.printText(TR("P : Palkkaa sotilaita"));
+  con.printText(TR("K : Kotiuta sotilaita"));
 
   con.locate(15, 1);
-  con.printText("Sotilaiden koulutus kestää 4 viikkoa."_cp);
+  con.printText(TR("Sotilaiden koulutus kestää 4 viikkoa."));
   // Only one group trains at a time: the hiring line gives way.
   if (s.trainingWeek > 0) {
     con.locate(10, 1);
-    con.printText("Koulutus on kesken...");
+    con.printText(TR("Koulutus on kesken..."));
   }
 }
 
@@ -72,8 +73,8 @@ void recruitmentScreen(Game& game) {
     for (;;) {
       con.locate(12, 1);
       const std::string k = con.nextKey();
-      if ((k == "p" || k == "P") && s.trainingWeek == 0) {
-        float n = typedCount(con.inputLine("Kuinka monta? "));
+      if (isLetterKey(k, TRC("key", "P")) && s.trainingWeek == 0) {
+        float n = typedCount(con.inputLine(TR("Kuinka monta? ")));
         if (n < 0) n = 0;
         if (n != 0 && n <= recruits) {
           s.trainees = n;
@@ -82,8 +83,8 @@ void recruitmentScreen(Game& game) {
         }
         break;
       }
-      if (k == "k" || k == "K") {
-        float n = typedCount(con.inputLine("Kuinka monta? "));
+      if (isLetterKey(k, TRC("key", "K"))) {
+        float n = typedCount(con.inputLine(TR("Kuinka monta? ")));
         if (n < 0) n = 0;
         if (n > s.soldiers) n = static_cast<float>(s.soldiers);
         s.soldiers -= n;

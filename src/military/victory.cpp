@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/leaving.h"
 
 namespace {
@@ -32,18 +33,18 @@ void victoryScreen(Game& game) {
   Console& con = game.console;
   con.clear();
   con.setColor(2);
-  con.printText("Valloitit koko euroopan!!!");
+  con.printText(TR("Valloitit koko euroopan!!!"));
   con.setColor(7);
-  con.printText("Aikamoinen teko. Eihän sitä joka päivä voi tehdä eurooppaan ikuista rauhaa."_cp);
-  con.printText("No kumminkin menit pelin läpi ja toivottavasti olet iloinen siitä."_cp);
-  con.printText("Eihän tässä voi muuta sanoa kuin, että"_cp);
+  con.printText(TR("Aikamoinen teko. Eihän sitä joka päivä voi tehdä eurooppaan ikuista rauhaa."));
+  con.printText(TR("No kumminkin menit pelin läpi ja toivottavasti olet iloinen siitä."));
+  con.printText(TR("Eihän tässä voi muuta sanoa kuin, että"));
 
   for (const Note& note : kTune) con.tone(note.hz, note.ticks);
 
   con.locate(5, 1);
   con.setColor(7);
-  con.printText("Ainakin niin kauan kunnes Valtakoura III ilmestyy...");
-  con.printText("Mikäli pidit pelistä kotisivuiltani voi hakea muitakin hyviä pelejä."_cp);
+  con.printText(TR("Ainakin niin kauan kunnes Valtakoura III ilmestyy..."));
+  con.printText(TR("Mikäli pidit pelistä kotisivuiltani voi hakea muitakin hyviä pelejä."));
 
   // The colour follows the clock, so it changes as often as the
   // hundredths do; the short wait keeps the loop off the CPU.
@@ -52,7 +53,7 @@ void victoryScreen(Game& game) {
     const int colour = static_cast<int>(floorOf(con.randomUnit() * 15.0)) + 1;
     con.setColor(colour);
     con.locate(4, 40);
-    con.printText("Euroopassa on rauha!");
+    con.printText(TR("Euroopassa on rauha!"));
     if (!con.pollKeyFor(0.01).empty()) break;
   }
   leavingScreen(game);

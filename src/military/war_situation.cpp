@@ -7,6 +7,7 @@
 #include "shell/cp437.h"
 #include "shell/game.h"
 #include "shell/menu.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ struct Task {
 };
 
 constexpr Task kTasks[] = {
-    {"Julista sota", "Sodan julistus tarkoitta, että voit hyökätä maahan, mutta hekin voivat huökätä."_cp, ""},
-    {"Tee rauha", "Mikäli et halua tapella jotain maata vastaan, niin tee rauha."_cp,
-     "Maksat vain sotakorvaukset joilla toinen sotapuoli nuoleee haavansa."_cp},
-    {"Levitä propagandaa"_cp, "Levität propagandaa, jossa Suomea kehutaan. Propaganda saattaa myös nostaa"_cp,
-     "vihollisen itsetuntoa joten..."_cp},
-    {"Hyökkää"_cp, "Hyökkäät valittuun maahan."_cp, ""},
+    {TR_NOOP("Julista sota"), TR_NOOP("Sodan julistus tarkoitta, että voit hyökätä maahan, mutta hekin voivat huökätä."), ""},
+    {TR_NOOP("Tee rauha"), TR_NOOP("Mikäli et halua tapella jotain maata vastaan, niin tee rauha."),
+     TR_NOOP("Maksat vain sotakorvaukset joilla toinen sotapuoli nuoleee haavansa.")},
+    {TR_NOOP("Levitä propagandaa"), TR_NOOP("Levität propagandaa, jossa Suomea kehutaan. Propaganda saattaa myös nostaa"),
+     TR_NOOP("vihollisen itsetuntoa joten...")},
+    {TR_NOOP("Hyökkää"), TR_NOOP("Hyökkäät valittuun maahan."), ""},
 };
 constexpr int kTaskCount = 4;
 constexpr int kDescriptionWidth = 79;
@@ -43,7 +44,7 @@ std::string padded(std::string_view text) {
 void fullRedraw(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  beginScreen(con, "NUOLET | ENTER | ESC");
+  beginScreen(con, TR("NUOLET | ENTER | ESC"));
   for (int i = 1; i <= kCountries; ++i) {
     con.locate(i, 1);
     con.printNumber(static_cast<float>(i), LineEnd::Newline);
@@ -64,7 +65,7 @@ void fullRedraw(Game& game) {
   for (int i = 1; i <= kCountries; ++i) {
     con.locate(i, 7);
     con.setColor(static_cast<int>(s.countryStatus[i]));
-    con.printText(s.countryName[i]);
+    con.printText(translate(s.countryName[i]));
   }
   con.setColor(7);
   for (int i = 1; i <= kCountries; ++i) {
@@ -74,29 +75,29 @@ void fullRedraw(Game& game) {
 
   s.attackReadySoldiers = static_cast<float>(floorOf(s.attackReadyPct * s.soldiers / 100));
   con.locate(1, 40);
-  con.printText("Propaganda rahaa ", LineEnd::Semicolon);
+  con.printText(TR("Propaganda rahaa "), LineEnd::Semicolon);
   con.printNumber(s.propagandaMoney, LineEnd::Newline);
   con.locate(2, 40);
-  con.printText("Olet sodassa ", LineEnd::Semicolon);
+  con.printText(TR("Olet sodassa "), LineEnd::Semicolon);
   con.printNumber(s.warCount, LineEnd::Semicolon);
-  con.printText(" maata vastaan.");
+  con.printText(TR(" maata vastaan."));
   con.locate(3, 40);
-  con.printText("Hyökkäysvalmiita sotilaita"_cp, LineEnd::Semicolon);
+  con.printText(TR("Hyökkäysvalmiita sotilaita"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
   con.setColor(static_cast<int>(CountryStatus::Neutral));
   con.locate(4, 40);
-  con.printText("Neutraalit");
+  con.printText(TR("Neutraalit"));
   con.setColor(static_cast<int>(CountryStatus::AtWar));
   con.locate(5, 40);
-  con.printText("Viholliset");
+  con.printText(TR("Viholliset"));
   con.setColor(static_cast<int>(CountryStatus::Conquered));
   con.locate(6, 40);
-  con.printText("Vallatut");
+  con.printText(TR("Vallatut"));
   con.setColor(7);
   con.locate(20, 1);
-  con.printText("Sivunuolet valitsevat kohdemaan. ");
+  con.printText(TR("Sivunuolet valitsevat kohdemaan. "));
   con.locate(21, 1);
-  con.printText("Ylä- ja alanuoli valitsevat tehtävän."_cp);
+  con.printText(TR("Ylä- ja alanuoli valitsevat tehtävän."));
 }
 
 void partialRedraw(Game& game) {
@@ -120,16 +121,16 @@ void partialRedraw(Game& game) {
   con.printText(std::string(kDescriptionWidth, ' '));
   const Task& task = kTasks[static_cast<int>(s.warTaskChoice) - 1];
   con.locate(17, 1);
-  con.printText(padded(task.line1));
+  con.printText(padded(translate(task.line1)));
   if (!task.line2.empty()) {
     con.locate(18, 1);
-    con.printText(padded(task.line2));
+    con.printText(padded(translate(task.line2)));
   }
 
   for (int t = 1; t <= kTaskCount; ++t) {
     con.setColor(t == s.warTaskChoice ? 7 : 8);
     con.locate(4 + t, 60);
-    con.printText(kTasks[t - 1].name);
+    con.printText(translate(kTasks[t - 1].name));
   }
 }
 
@@ -146,7 +147,7 @@ void makePeace(Game& game, int target) {
   con.setColor(4);
   if (s.countryArmy[target] < threshold) {
     con.locate(17, 1);
-    con.printText("He eivät suostu rauhaan..."_cp);
+    con.printText(TR("He eivät suostu rauhaan..."));
     con.waitKey();
     return;
   }
@@ -157,24 +158,24 @@ void makePeace(Game& game, int target) {
     con.printText(std::string(31, ' '));
     con.setColor(7);
     con.locate(11, 50);
-    con.printText("Sinua pyydetään maksamaan "_cp);
+    con.printText(TR("Sinua pyydetään maksamaan "));
     con.locate(12, 50);
-    con.printText("sotakorvauksia peräti "_cp);
+    con.printText(TR("sotakorvauksia peräti "));
     con.locate(13, 50);
     con.printNumber(indemnity, LineEnd::Semicolon);
-    con.printText(" euron veran!!!");
+    con.printText(TR(" euron veran!!!"));
     con.locate(14, 50);
-    con.printText("Suostutko? (k/e)");
+    con.printText(TR("Suostutko? (k/e)"));
     con.locate(15, 50);
     const std::string answer = con.inputLine("???");
-    if (answer == "k") {
+    if (isYes(answer, Capital::Refused)) {
       // Paid even when the balance cannot carry it.
       s.balance -= indemnity;
       s.countryStatus[target] = CountryStatus::Neutral;
       s.countryArmy[target] = initialCountryArmy(target);
       return;
     }
-    if (answer == "e") return;
+    if (isNo(answer, Capital::Refused)) return;
   }
 }
 
@@ -184,7 +185,7 @@ void spreadPropaganda(Game& game, int target) {
   con.setColor(7);
   if (s.propagandaMoney < kPropagandaCost) {
     con.locate(11, 60);
-    con.printText("Homma maksaa 1000000.");
+    con.printText(TR("Homma maksaa 1000000."));
     con.waitKey();
     return;
   }
@@ -194,7 +195,7 @@ void spreadPropaganda(Game& game, int target) {
   if (s.countryStatus[target] != CountryStatus::AtWar) {
     con.setColor(7);
     con.locate(15, 60);
-    con.printText("Et ole sodassa!");
+    con.printText(TR("Et ole sodassa!"));
     con.waitKey();
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ struct BudgetColumn {
 
 // label, share, label column, bar column, gap after the value
 const OneBased<BudgetColumn, 5> kColumns({{
-    {"Aseisiin", 1, 11, 13, "%        "},
-    {"Talouteen", 3, 23, 26, "%      "},
-    {"Hyvinvointiin", 5, 34, 39, "%         "},
-    {"Propagandaan", 2, 48, 52, "%         "},
-    {"Tilille", 4, 63, 65, "%    "},
+    {TR_NOOP("Aseisiin"), 1, 11, 13, "%        "},
+    {TR_NOOP("Talouteen"), 3, 23, 26, "%      "},
+    {TR_NOOP("Hyvinvointiin"), 5, 34, 39, "%         "},
+    {TR_NOOP("Propagandaan"), 2, 48, 52, "%         "},
+    {TR_NOOP("Tilille"), 4, 63, 65, "%    "},
 }});
 
 float& shareOf(GameState& s, int column) { return s.budgetShare[kColumns[column].share]; }
@@ -39,7 +40,7 @@ void drawLabels(Game& game) {
   for (int c = 1; c <= 5; ++c) {
     con.setColor(c == game.state.budgetMenuChoice ? 7 : 8);
     con.locate(22, kColumns[c].labelColumn);
-    con.printText(kColumns[c].label, LineEnd::Semicolon);
+    con.printText(translate(kColumns[c].label), LineEnd::Semicolon);
   }
 }
 
@@ -57,18 +58,19 @@ void redraw(Game& game) {
   con.clear();
   con.setColor(2);
   con.locate(2, 70);
-  con.printText("Budjetti");
+  con.printText(TR("Budjetti"));
   con.setColor(7);
-  const std::string_view note[] = {"Tästä voit"_cp, "määrittää"_cp, "minne vero", "rahat", "menevät."_cp};
+  const std::string_view note[] = {TR_NOOP("Tästä voit"), TR_NOOP("määrittää"), TR_NOOP("minne vero"), TR_NOOP("rahat"),
+                                   TR_NOOP("menevät.")};
   for (int i = 0; i < 5; ++i) {
     con.locate(4 + i, 70);
-    con.printText(note[i]);
+    con.printText(translate(note[i]));
   }
   con.locate(23, 1);
-  con.printText("NUOLET | ESC");
+  con.printText(TR("NUOLET | ESC"));
 
   con.locate(1, 1);
-  con.printText("            ", LineEnd::Semicolon);
+  con.printText(TR("            "), LineEnd::Semicolon);
   float sum = 0;
   for (int c = 1; c <= 5; ++c) {
     con.printNumber(shareOf(s, c), LineEnd::Semicolon);
@@ -82,7 +84,7 @@ void redraw(Game& game) {
     const int height = barHeight(shareOf(s, c));
     for (int cell = 0; cell < height; ++cell) {
       con.locate(21 - cell, kColumns[c].barColumn);
-      con.printText("███"_cp, LineEnd::Semicolon);
+      con.printText(TR("███"), LineEnd::Semicolon);
     }
   }
 
@@ -104,7 +106,7 @@ void showError(Game& game) {
   con.clear();
   con.setColor(4);
   con.locate(1, 1);
-  con.printText("Budjetti virhe. Korjaa virhe. ");
+  con.printText(TR("Budjetti virhe. Korjaa virhe. "));
   con.waitKey();
 }
 

@@ -5,13 +5,14 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
 
 const std::string_view kLabels[] = {
-    "Urheilijoiden tukeminen", "Suuryritysten tukeminen", "Pienyritysten tukeminen",
-    "Demokratin tukeminen",    "Poliisin tukeminen",
+    TR_NOOP("Urheilijoiden tukeminen"), TR_NOOP("Suuryritysten tukeminen"), TR_NOOP("Pienyritysten tukeminen"),
+    TR_NOOP("Demokratin tukeminen"),    TR_NOOP("Poliisin tukeminen"),
 };
 
 // Drawn over the screen without clearing: the bar wipes the old marker.
@@ -21,28 +22,28 @@ void drawProgrammes(Game& game) {
   con.setColor(6);
   for (int row = 6; row <= 10; ++row) {
     con.locate(row, 40);
-    con.printText("░░░░░░░░░░▒▒▒▒▒▒▒▒▒▒▓▓▓▓▓▓▓▓▓▓"_cp, LineEnd::Semicolon);
+    con.printText(TR("░░░░░░░░░░▒▒▒▒▒▒▒▒▒▒▓▓▓▓▓▓▓▓▓▓"), LineEnd::Semicolon);
   }
   con.setColor(2);
   for (int k = 1; k <= 5; ++k) {
     con.locate(5 + k, 39 + static_cast<int>(s.supportLevel[k]));
-    con.printText("█"_cp, LineEnd::Semicolon);
+    con.printText(TR("█"), LineEnd::Semicolon);
   }
   for (int k = 1; k <= 5; ++k) {
     con.setColor(k == s.imageMenuChoice ? 7 : 8);
     con.locate(5 + k, 1);
-    con.printText(kLabels[k - 1], LineEnd::Semicolon);
+    con.printText(translate(kLabels[k - 1]), LineEnd::Semicolon);
   }
 }
 
 void redraw(Game& game) {
   Console& con = game.console;
-  beginScreen(con, "NUOLET | ESC");
+  beginScreen(con, TR("NUOLET | ESC"));
   con.setColor(2);
-  con.printText("Kaikki tukeminen maksaa 1000*luku/viikko.");
+  con.printText(TR("Kaikki tukeminen maksaa 1000*luku/viikko."));
   con.setColor(7);
-  con.printText("Mutta tukeminen kannattaa, koska mitä enemmän tukea on jaossa sitä enemmän"_cp);
-  con.printText("suurilla yrityksillä on haluja muuttaa maahasi."_cp);
+  con.printText(TR("Mutta tukeminen kannattaa, koska mitä enemmän tukea on jaossa sitä enemmän"));
+  con.printText(TR("suurilla yrityksillä on haluja muuttaa maahasi."));
   con.locate(5, 40);
   con.printText("1       10        20        30", LineEnd::Semicolon);
   drawProgrammes(game);

@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
@@ -13,27 +14,27 @@ bool canPropose(const GameState& s) { return s.buildingLevel < 20 && s.buildingP
 void drawBuilding(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  beginScreen(con, "ENTER | ESC");
-  con.printText("Eduskunta talon taso on ", LineEnd::Semicolon);
+  beginScreen(con, TR("ENTER | ESC"));
+  con.printText(TR("Eduskunta talon taso on "), LineEnd::Semicolon);
   con.printNumber(s.buildingLevel, LineEnd::Semicolon);
-  con.printText("/20.");
-  if (canPropose(s)) con.printText("Enter => tee vahvistusehdotus");
+  con.printText(TR("/20."));
+  if (canPropose(s)) con.printText(TR("Enter => tee vahvistusehdotus"));
 }
 
 void drawMembers(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   const float most = s.buildingLevel * 10;
-  beginScreen(con, "O | ESC");
+  beginScreen(con, TR("O | ESC"));
   con.setColor(7);
-  con.printText("Kansanedustajia on ", LineEnd::Semicolon);
+  con.printText(TR("Kansanedustajia on "), LineEnd::Semicolon);
   con.printNumber(s.mpCount, LineEnd::Semicolon);
-  con.printText(" kappaletta.");
-  con.printText("Heitä voi maximissaan olla"_cp, LineEnd::Semicolon);
+  con.printText(TR(" kappaletta."));
+  con.printText(TR("Heitä voi maximissaan olla"), LineEnd::Semicolon);
   con.printNumber(most, LineEnd::Semicolon);
-  con.printText(" kappaletta.");
-  con.printText("4000 euro/viikossa/kansanedustaja.");
-  con.printText("O : Osta (lahjo) lisää kansanedustajia."_cp);
+  con.printText(TR(" kappaletta."));
+  con.printText(TR("4000 euro/viikossa/kansanedustaja."));
+  con.printText(TR("O : Osta (lahjo) lisää kansanedustajia."));
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void buildingScreen(Game& game) {
     if (k == key::Enter && canPropose(s)) {
       // Only filed here; the weekly checks charge for it and raise the level.
       s.buildingProposal = "on";
-      con.printText("Teet ehdotuksen. Eduskuntatalon vahvistamiseen menee 3 vikkoa.");
+      con.printText(TR("Teet ehdotuksen. Eduskuntatalon vahvistamiseen menee 3 vikkoa."));
       con.waitKey();
       drawBuilding(game);
     } else if (k == key::Esc) {
@@ -62,7 +63,7 @@ void membersScreen(Game& game) {
   drawMembers(game);
   for (;;) {
     const std::string k = con.nextKey();
-    if ((k == "O" || k == "o") && s.mpCount < s.buildingLevel * 10) {
+    if (isLetterKey(k, TRC("key", "O")) && s.mpCount < s.buildingLevel * 10) {
       s.mpCount += 1;
       drawMembers(game);
     } else if (k == key::Esc) {

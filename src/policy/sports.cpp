@@ -5,6 +5,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
@@ -23,20 +24,20 @@ struct Tournament {
 
 // label, description, its width, cost text, cost, weight, held, success, failure
 const OneBased<Tournament, 6> kTournaments({{
-    {"Jalkapallo", "Jalkapallon maailman cup...", 71, "4000000 euroa", 4000000, 8,
-     "Järjestit jalkapallon maailman Cupin."_cp, "Turnaus onnistui loistavasti!!!",
-     "Turnaus oli totaalinen fiasko!!!"},
-    {"Tennis", "Epäviralliset Suomen avoimet..."_cp, 71, "1000000 euroa", 1000000, 2,
-     "Järjestit tenniksen Suomen avoimet."_cp, "Turnaus meni nappiin!!!", "Turnaus meni penkin alle!!!"},
-    {"Murmelipallo", "Järjestät vielä vähän tuntemattoman murmelipallon kutsuturnauksen..."_cp, 71,
-     " 500000 euroa", 500000, 1, "Järjestit murmelipallon kutsuturnauksen."_cp,
-     "Turnaus onnistui totaalisesti!!!", "Turnaus oli aivan kädestä!!!"_cp},
-    {"Jääkiekko"_cp, "Pökkylä Hockey Festival..."_cp, 71, "8000000 euroa", 8000000, 16,
-     "Järjestit Pökkylä Hockey Fetivaliin."_cp, "Turnaus onnistui!!!", "Turnausta haukuttiin!!!"},
-    {"Koripallo", "Hyväntekeväisyys turnaus Suomi VS NBA."_cp, 72, "2000000 euroa", 2000000, 4,
-     "Järjestit koripallo turneen."_cp, "Turnausta kehuttiin kaikkialta!!!", "Turnaus oli viikon floppi!!!"},
-    {"Salibandy", "Week of Slibandy.", 71, "1000000 euroa", 1000000, 2, "Järjestit salibandy kisat."_cp,
-     "Turnaus oli viikon uutispommi!!!", "Turnaus meni päin 'pyllyä'!!!"_cp},
+    {TR_NOOP("Jalkapallo"), TR_NOOP("Jalkapallon maailman cup..."), 71, TR_NOOP("4000000 euroa"), 4000000, 8,
+     TR_NOOP("Järjestit jalkapallon maailman Cupin."), TR_NOOP("Turnaus onnistui loistavasti!!!"),
+     TR_NOOP("Turnaus oli totaalinen fiasko!!!")},
+    {TR_NOOP("Tennis"), TR_NOOP("Epäviralliset Suomen avoimet..."), 71, TR_NOOP("1000000 euroa"), 1000000, 2,
+     TR_NOOP("Järjestit tenniksen Suomen avoimet."), TR_NOOP("Turnaus meni nappiin!!!"), TR_NOOP("Turnaus meni penkin alle!!!")},
+    {TR_NOOP("Murmelipallo"), TR_NOOP("Järjestät vielä vähän tuntemattoman murmelipallon kutsuturnauksen..."), 71,
+     TR_NOOP(" 500000 euroa"), 500000, 1, TR_NOOP("Järjestit murmelipallon kutsuturnauksen."),
+     TR_NOOP("Turnaus onnistui totaalisesti!!!"), TR_NOOP("Turnaus oli aivan kädestä!!!")},
+    {TR_NOOP("Jääkiekko"), TR_NOOP("Pökkylä Hockey Festival..."), 71, TR_NOOP("8000000 euroa"), 8000000, 16,
+     TR_NOOP("Järjestit Pökkylä Hockey Fetivaliin."), TR_NOOP("Turnaus onnistui!!!"), TR_NOOP("Turnausta haukuttiin!!!")},
+    {TR_NOOP("Koripallo"), TR_NOOP("Hyväntekeväisyys turnaus Suomi VS NBA."), 72, TR_NOOP("2000000 euroa"), 2000000, 4,
+     TR_NOOP("Järjestit koripallo turneen."), TR_NOOP("Turnausta kehuttiin kaikkialta!!!"), TR_NOOP("Turnaus oli viikon floppi!!!")},
+    {TR_NOOP("Salibandy"), TR_NOOP("Week of Slibandy."), 71, TR_NOOP("1000000 euroa"), 1000000, 2, TR_NOOP("Järjestit salibandy kisat."),
+     TR_NOOP("Turnaus oli viikon uutispommi!!!"), TR_NOOP("Turnaus meni päin 'pyllyä'!!!")},
 }});
 
 std::string field(std::string_view text, std::size_t width) {
@@ -51,29 +52,29 @@ void drawMenu(Game& game) {
   const Tournament& t = kTournaments[static_cast<int>(s.sportsMenuChoice)];
   con.setColor(7);
   con.locate(15, 1);
-  con.printText(field(t.description, t.descriptionWidth), LineEnd::Semicolon);
+  con.printText(field(translate(t.description), t.descriptionWidth), LineEnd::Semicolon);
   con.locate(16, 1);
-  con.printText(field(t.costText, 13), LineEnd::Semicolon);
+  con.printText(field(translate(t.costText), 13), LineEnd::Semicolon);
   for (int n = 1; n <= 6; ++n) {
     con.setColor(n == s.sportsMenuChoice ? 7 : 8);
     con.locate(7 + n, 1);
-    con.printText(kTournaments[n].label, LineEnd::Semicolon);
+    con.printText(translate(kTournaments[n].label), LineEnd::Semicolon);
   }
 }
 
 void redraw(Game& game) {
   Console& con = game.console;
-  beginScreen(con, "NUOLET | ENTER | ESC");
+  beginScreen(con, TR("NUOLET | ENTER | ESC"));
   con.setColor(14);
-  con.printText("Rahaa", LineEnd::Semicolon);
+  con.printText(TR("Rahaa"), LineEnd::Semicolon);
   con.printNumber(game.state.balance, LineEnd::Semicolon);
-  con.printText("euroa käytösä."_cp);
+  con.printText(TR("euroa käytösä."));
   con.setColor(7);
-  con.printText("Voit järjestää erilaisia urheilukisoja."_cp);
-  con.printText("Kisojen onnistuminen nostaa taloutta sekä kansalaisten tyytyväisyytä."_cp);
-  con.printText("Jos taas kisat eivät onnistu niin..."_cp);
-  con.printText("Kisojen järjestäminen ei tietenkään ole ilmaista..."_cp);
-  con.printText("Valittavissa ovat nämä:"_cp);
+  con.printText(TR("Voit järjestää erilaisia urheilukisoja."));
+  con.printText(TR("Kisojen onnistuminen nostaa taloutta sekä kansalaisten tyytyväisyytä."));
+  con.printText(TR("Jos taas kisat eivät onnistu niin..."));
+  con.printText(TR("Kisojen järjestäminen ei tietenkään ole ilmaista..."));
+  con.printText(TR("Valittavissa ovat nämä:"));
   drawMenu(game);
 }
 
@@ -83,24 +84,24 @@ void attempt(Game& game, const Tournament& t) {
   if (s.balance < t.cost) {
     con.setColor(4);
     con.locate(17, 1);
-    con.printText("Ja millähän rahalla saanen kysyä!!"_cp);
+    con.printText(TR("Ja millähän rahalla saanen kysyä!!"));
     con.waitKey();
     return;
   }
   con.setColor(2);
   con.locate(17, 1);
-  con.printText(t.held);
+  con.printText(translate(t.held));
   s.balance -= t.cost;
   con.reseedFromClock();
   const int r = static_cast<int>(floorOf(con.randomUnit() * 5.0)) + 1;
   if (r >= 2) {
     con.setColor(14);
-    con.printText(t.success);
+    con.printText(translate(t.success));
     s.satisfactionPct += t.weight;
     s.economyPct += t.weight;
   } else {
     con.setColor(4);
-    con.printText(t.failure);
+    con.printText(translate(t.failure));
     s.satisfactionPct -= t.weight;
     s.economyPct -= t.weight;
   }

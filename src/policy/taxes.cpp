@@ -6,6 +6,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/menu.h"
 
 namespace {
@@ -26,28 +27,28 @@ struct TaxRow {
 
 // label, value, unit
 const OneBased<TaxRow, 3> kTaxRows({{
-    {"Veroprosentti on       ", &GameState::taxRate, "."},
-    {"Tullimaksu/lasti       ", &GameState::customsFee, "euroa"},
-    {"Lapsilisät             "_cp, &GameState::childAllowance, "senttiä/lapsi"_cp},
+    {TR_NOOP("Veroprosentti on       "), &GameState::taxRate, TR_NOOP(".")},
+    {TR_NOOP("Tullimaksu/lasti       "), &GameState::customsFee, TR_NOOP("euroa")},
+    {TR_NOOP("Lapsilisät             "), &GameState::childAllowance, TR_NOOP("senttiä/lapsi")},
 }});
 
 void drawHelp(Console& con, int row) {
   switch (row) {
     case 1:
-      con.printText(field("Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme"_cp));
-      con.printText(field("jokainen maksaa vain korkeintaan yhden euron viikossa veroa."));
+      con.printText(field(TR("Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme")));
+      con.printText(field(TR("jokainen maksaa vain korkeintaan yhden euron viikossa veroa.")));
       // This one is two blanks longer inside and has no padding after it.
-      con.printText("Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä"_cp);
-      con.printText(field("eurosta. Kaikki on muutenkin halvempaa."));
+      con.printText(TR("Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä"));
+      con.printText(field(TR("eurosta. Kaikki on muutenkin halvempaa.")));
       break;
     case 2:
-      con.printText(field("Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee."_cp));
-      con.printText(field("Mutta toisaalta jos pyydät vähän, saat vähän."_cp));
+      con.printText(field(TR("Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee.")));
+      con.printText(field(TR("Mutta toisaalta jos pyydät vähän, saat vähän.")));
       break;
     case 3:
-      con.printText(field("Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa"_cp));
-      con.printText(field("maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee"_cp));
-      con.printText(field("asukkaita."));
+      con.printText(field(TR("Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa")));
+      con.printText(field(TR("maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee")));
+      con.printText(field(TR("asukkaita.")));
       break;
   }
 }
@@ -55,12 +56,12 @@ void drawHelp(Console& con, int row) {
 void redraw(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
-  beginScreen(con, "NUOLET | ESC");
+  beginScreen(con, TR("NUOLET | ESC"));
   for (int r = 1; r <= 3; ++r) {
     con.setColor(r == s.taxMenuChoice ? 7 : 8);
-    con.printText(kTaxRows[r].label, LineEnd::Semicolon);
+    con.printText(translate(kTaxRows[r].label), LineEnd::Semicolon);
     con.printNumber(s.*kTaxRows[r].value, LineEnd::Semicolon);
-    con.printText(kTaxRows[r].unit);
+    con.printText(translate(kTaxRows[r].unit));
   }
   con.setColor(7);
   con.locate(7, 1);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "shell/translation.h"
+
 namespace {
 
 struct OptionSpec {
@@ -24,6 +26,7 @@ const OptionSpec kOptions[] = {
     {"--speed", "", "N|max", &CommandLine::speed, "replay N times the recorded pace, or without waiting"},
     {"--headless", "", "", &CommandLine::headless, "replay without a terminal, as fast as it goes"},
     {"--dump", "", "", &CommandLine::dump, "after a headless replay, print the last screen and the save"},
+    {"--lang", "", "LANG", &CommandLine::language, "play in this language (see below); Finnish by default"},
 };
 
 // What is wrong with the combination of options, or "".
@@ -57,6 +60,7 @@ struct EnvironmentSpec {
 const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
+    {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
@@ -128,6 +132,9 @@ std::string usageText() {
     else left += ' ';
     text += left + std::string(o.help) + "\n";
   }
+  text += "\nLanguages:";
+  for (const std::string& code : availableLanguages()) text += " " + code;
+  text += "\n";
   text +=
       "\n"
       "The game is saved to save1.tlk in the current directory.\n"
@@ -137,4 +144,10 @@ std::string usageText() {
       "Environment:\n";
   for (const EnvironmentSpec& e : kEnvironment) text += "  " + std::string(e.name) + "\n      " + std::string(e.help) + "\n";
   return text;
+}
+
+std::string chosenLanguage(const CommandLine& options, const char* environment) {
+  if (!options.language.empty()) return options.language;
+  if (environment != nullptr && *environment != '\0') return environment;
+  return "fi";
 }

@@ -19,6 +19,8 @@ struct CommandLine {
   bool dump = false;
   // The speed as a factor of the recorded pace; 0 waits not at all.
   double replaySpeed = 1;
+  // --lang: "" when not given.
+  std::string language;
 };
 
 struct ParsedCommandLine {
@@ -30,5 +32,10 @@ struct ParsedCommandLine {
 // argv[0] is the program's name and is skipped.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv);
 
-// The --help text: synopsis, every option and every environment variable.
+// The --help text: synopsis, every option, the languages found and every
+// environment variable.
 std::string usageText();
+
+// The language to play in: the option, else VALTAKOURA_LANG (environment
+// value or nullptr), else Finnish.
+std::string chosenLanguage(const CommandLine& options, const char* environment);

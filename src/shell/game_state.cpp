@@ -1,25 +1,25 @@
 #include "shell/game_state.h"
 
-#include "shell/cp437.h"
+#include "shell/translation.h"
 
 const OneBased<Country, kCountries>& countryTable() {
   // name, army at the start of a game
   static const OneBased<Country, kCountries> table(std::array<Country, kCountries>{{
-      {"Norja-Ruotsi"_cp, 10},
-      {"Tanska"_cp, 50},
-      {"Islanti"_cp, 100},
-      {"Saksa"_cp, 750},
-      {"Venäjä"_cp, 1000},
-      {"Ranska-Sveitsi"_cp, 500},
-      {"Itävalta-Unkari"_cp, 1250},
-      {"Espagali"_cp, 150},
-      {"Iso-Britannia"_cp, 250},
-      {"Rooma"_cp, 100},
-      {"Balttia"_cp, 500},
-      {"Kreikka"_cp, 750},
-      {"Keskieuroopan tasavalta"_cp, 175},
-      {"Ukraina"_cp, 50},
-      {"Romania"_cp, 300},
+      {TR_NOOP("Norja-Ruotsi"), 10},
+      {TR_NOOP("Tanska"), 50},
+      {TR_NOOP("Islanti"), 100},
+      {TR_NOOP("Saksa"), 750},
+      {TR_NOOP("Venäjä"), 1000},
+      {TR_NOOP("Ranska-Sveitsi"), 500},
+      {TR_NOOP("Itävalta-Unkari"), 1250},
+      {TR_NOOP("Espagali"), 150},
+      {TR_NOOP("Iso-Britannia"), 250},
+      {TR_NOOP("Rooma"), 100},
+      {TR_NOOP("Balttia"), 500},
+      {TR_NOOP("Kreikka"), 750},
+      {TR_NOOP("Keskieuroopan tasavalta"), 175},
+      {TR_NOOP("Ukraina"), 50},
+      {TR_NOOP("Romania"), 300},
   }});
   return table;
 }
@@ -35,6 +35,6 @@ void initialiseGameState(GameState& state) {
   }
   state.budgetShare.fill(20);
   state.supportLevel.fill(1);
-  state.biggestCompany = "Kymenlaakson Jäte Oy"_cp;
+  state.biggestCompany = TR_NOOP("Kymenlaakson Jäte Oy");
   state.secondCompany = "Durivaza"_cp;
 }

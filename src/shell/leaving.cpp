@@ -5,6 +5,7 @@
 #include "shell/cp437.h"
 #include "shell/failure.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/save_file.h"
 
 namespace {
@@ -39,10 +40,10 @@ void leavingScreen(Game& game) {
   con.clear();
   con.resetScreen();
   con.setColor(15, 9);
-  con.printText(bannerRow("Rimpsu soft 1999 │ Ohjelmointi: Pertti Pökkylä"_cp, true));
-  con.printText(bannerRow("Kiitos kun pelasit. Toivottavasti palaat ValtakouraII pariin toistekin.", false));
-  con.printText(bannerRow("Visitoi osoitteessa www.rimpsusoft.example", true));
-  con.printText(bannerRow("Palutettakin saa lähettää: pertti@rimpsusoft.example"_cp, false));
+  con.printText(bannerRow(TR("Rimpsu soft 1999 │ Ohjelmointi: Pertti Pökkylä"), true));
+  con.printText(bannerRow(TR("Kiitos kun pelasit. Toivottavasti palaat ValtakouraII pariin toistekin."), false));
+  con.printText(bannerRow(TR("Visitoi osoitteessa www.rimpsusoft.example"), true));
+  con.printText(bannerRow(TR("Palutettakin saa lähettää: pertti@rimpsusoft.example"), false));
   con.setColor(7, 0);
   con.reseedFromClock();
   const int n = static_cast<int>(floorOf(con.randomUnit() * 7.0)) + 1;
@@ -53,11 +54,11 @@ void leavingScreen(Game& game) {
 
 void errorTrap(Game& game, std::string_view failure) {
   Console& con = game.console;
-  con.printText("Latasitko pelin jota ei ole?");
-  con.printText("Mikäli et... se on huonompi juttu..."_cp);
-  con.printText("Haluatko tallentaa pelisi? (k/e)");
+  con.printText(TR("Latasitko pelin jota ei ole?"));
+  con.printText(TR("Mikäli et... se on huonompi juttu..."));
+  con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
   game.state.answerText = con.inputLine("???");
-  if (game.state.answerText == "k") {
+  if (isYes(game.state.answerText, Capital::Refused)) {
     try {
       saveGame(game.state);
     } catch (const RuntimeFailure& second) {

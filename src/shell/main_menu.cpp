@@ -9,6 +9,7 @@
 #include "shell/leaving.h"
 #include "shell/menu.h"
 #include "shell/save_file.h"
+#include "shell/translation.h"
 #include "week/game_screen.h"
 
 namespace {
@@ -34,15 +35,15 @@ constexpr Placed kTitleItems[] = {
     {7, 62, 15, "│"_cp},
     {8, 62, 15, "│"_cp},
     {9, 62, 15, "├───.-..-.. ."_cp},
-    {10, 62, 15, "│Maa, jossa minä "_cp},
-    {11, 62, 15, ".asun. Luultavasti"_cp},
-    {12, 62, 15, "|sinäkin. No kielen"_cp},
-    {13, 62, 15, ".ainakin osaat."_cp},
+    {10, 62, 15, TR_NOOP("│Maa, jossa minä ")},
+    {11, 62, 15, TR_NOOP(".asun. Luultavasti")},
+    {12, 62, 15, TR_NOOP("|sinäkin. No kielen")},
+    {13, 62, 15, TR_NOOP(".ainakin osaat.")},
 };
 
 constexpr std::string_view kNotice[] = {
     "(C) Rimpsu soft 1999"_cp,
-    "Kaikki oikeudet pidätetään."_cp,
+    TR_NOOP("Kaikki oikeudet pidätetään."),
 };
 
 // VALTA in large blue letters, KOURA and II in light cyan between them.
@@ -65,15 +66,15 @@ constexpr std::string_view kLogo[] = {
 };
 
 constexpr std::string_view kHints[] = {
-    "Tässä valikossa,"_cp,
-    "kuten melkein kaikissa"_cp,
-    "liikutaan NUOLILLA ja"_cp,
-    "ENTTERILLÄ ja ESCIÄ "_cp,
-    "voi myös käyttää."_cp,
+    TR_NOOP("Tässä valikossa,"),
+    TR_NOOP("kuten melkein kaikissa"),
+    TR_NOOP("liikutaan NUOLILLA ja"),
+    TR_NOOP("ENTTERILLÄ ja ESCIÄ "),
+    TR_NOOP("voi myös käyttää."),
 };
 
 constexpr std::string_view kMenuRows[] = {
-    "UUSI PELI", "LATAA PELI", "STORY", "INFO", "EXIT",
+    TR_NOOP("UUSI PELI"), TR_NOOP("LATAA PELI"), TR_NOOP("STORY"), TR_NOOP("INFO"), TR_NOOP("EXIT"),
 };
 
 void printAt(Console& con, int row, int column, int color, std::string_view text) {
@@ -86,20 +87,20 @@ void drawMenuRows(Game& game) {
   GameState& s = game.state;
   for (int k = 1; k <= 5; ++k) s.mainMenuColor[k] = k == s.mainMenuChoice ? 2 : 8;
   for (int k = 1; k <= 5; ++k)
-    printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), kMenuRows[k - 1]);
+    printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), translate(kMenuRows[k - 1]));
 }
 
 void drawTitleScreen(Game& game) {
   Console& con = game.console;
   con.clear();
-  for (const Placed& p : kTitleItems) printAt(con, p.row, p.column, p.color, p.text);
-  for (int i = 0; i < 2; ++i) printAt(con, 1 + i, 1, 7, kNotice[i]);
+  for (const Placed& p : kTitleItems) printAt(con, p.row, p.column, p.color, translate(p.text));
+  for (int i = 0; i < 2; ++i) printAt(con, 1 + i, 1, 7, translate(kNotice[i]));
   for (int i = 0; i < 3; ++i) printAt(con, 3 + i, 1, 1, kBanner[i]);
   for (std::size_t i = 0; i < kBannerSmall.size(); ++i)
     printAt(con, 4, 5 + 5 * static_cast<int>(i), 11, kBannerSmall.substr(i, 1));
   printAt(con, 4, 30, 11, "II");
   for (int i = 0; i < 7; ++i) printAt(con, 6 + i, 1, i < 4 ? 2 : 4, kLogo[i]);
-  for (int i = 0; i < 5; ++i) printAt(con, 15 + i, 1, 7, kHints[i]);
+  for (int i = 0; i < 5; ++i) printAt(con, 15 + i, 1, 7, translate(kHints[i]));
   printAt(con, 11, 32, 3, "╔══════════════╗"_cp);
   for (int r = 12; r <= 18; ++r) printAt(con, r, 32, 3, "║              ║"_cp);
   printAt(con, 19, 32, 3, "╚══════════════╝"_cp);

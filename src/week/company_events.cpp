@@ -5,6 +5,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "week/news_events.h"
 
 namespace {
@@ -28,41 +29,41 @@ struct CompanyEvent {
 // lines, line count, name change, name, effect. The bad news come first, so
 // the draw reaches the good ones only with enough support.
 constexpr CompanyEvent kEvents[] = {
-    {{"Maastasi muuttaa suuri yritys Japaniin. Taloutesi laskee."}, 1, Names::Keep, "", -1},
-    {{"Maasi neljänneksi suurin yritys ajautuu konkurssiin. Talous laskee."_cp}, 1, Names::Keep, "", -1},
-    {{"Maahasi muuttaa suuri Saksalainen autonvalmistaja. Se nostaa talouttasi."}, 1, Names::NewBiggest,
+    {{TR_NOOP("Maastasi muuttaa suuri yritys Japaniin. Taloutesi laskee.")}, 1, Names::Keep, "", -1},
+    {{TR_NOOP("Maasi neljänneksi suurin yritys ajautuu konkurssiin. Talous laskee.")}, 1, Names::Keep, "", -1},
+    {{TR_NOOP("Maahasi muuttaa suuri Saksalainen autonvalmistaja. Se nostaa talouttasi.")}, 1, Names::NewBiggest,
      "Bercedes Menz", +1},
-    {{"FartNacker software päättää yllättäen investoidakin Australiaan, eikä maahasi."_cp}, 1, Names::Keep, "", -1},
-    {{"Maasi ehdottomasti suurin lentokoneitten valmistaja menee konkurssiin."}, 1, Names::Keep, "", -1},
-    {{"Durivaza investoi uusiin AMT:n prosessoreihin ja nousee maasi suurimmaksi", "yritykseksi."}, 2,
+    {{TR_NOOP("FartNacker software päättää yllättäen investoidakin Australiaan, eikä maahasi.")}, 1, Names::Keep, "", -1},
+    {{TR_NOOP("Maasi ehdottomasti suurin lentokoneitten valmistaja menee konkurssiin.")}, 1, Names::Keep, "", -1},
+    {{TR_NOOP("Durivaza investoi uusiin AMT:n prosessoreihin ja nousee maasi suurimmaksi"), TR_NOOP("yritykseksi.")}, 2,
      Names::NewBiggest, "Durivaza", +1},
-    {{"FartNacker software laajentaa tuotantoaan ja nousee maasi suurimmaksi", "yritykseksi."}, 2,
+    {{TR_NOOP("FartNacker software laajentaa tuotantoaan ja nousee maasi suurimmaksi"), TR_NOOP("yritykseksi.")}, 2,
      Names::NewBiggest, "FartNacker soft", +1},
-    {{"Kenraali Rambutan kaappaa maasi suurimman yrityksen kotimaahansa Bananistaniin."}, 1,
+    {{TR_NOOP("Kenraali Rambutan kaappaa maasi suurimman yrityksen kotimaahansa Bananistaniin.")}, 1,
      Names::SecondTakesOver, "", -1},
-    {{"Mokia laajentaa tuotantoaan ja nousee kiistatta suurimmaksi yritykseksi."}, 1, Names::NewBiggest, "Mokia",
+    {{TR_NOOP("Mokia laajentaa tuotantoaan ja nousee kiistatta suurimmaksi yritykseksi.")}, 1, Names::NewBiggest, "Mokia",
      +1},
-    {{"Rimpsu soft tuplaa tuotansonsa ja nousee maan suurimmaksi yhtiöksi."_cp}, 1, Names::NewBiggest,
+    {{TR_NOOP("Rimpsu soft tuplaa tuotansonsa ja nousee maan suurimmaksi yhtiöksi.")}, 1, Names::NewBiggest,
      "Rimpsu soft", +1},
-    {{"Maasi seitsemänneksi suurin yritys kaatuu..."_cp}, 1, Names::Keep, "", -1},
-    {{"Rimpsu soft saa loistavat tilaukset ulkomailta."}, 1, Names::Keep, "", +1},
-    {{"Länkipohjan suurin nakkikioski ajautuu konkurssiin..."_cp}, 1, Names::SecondTakesOver, "", -1},
-    {{"UPM Sata triplaa tuotansonsa ja nousee maan toiseksi suurimmaksi yhtiöksi."_cp}, 1, Names::NewSecond,
+    {{TR_NOOP("Maasi seitsemänneksi suurin yritys kaatuu...")}, 1, Names::Keep, "", -1},
+    {{TR_NOOP("Rimpsu soft saa loistavat tilaukset ulkomailta.")}, 1, Names::Keep, "", +1},
+    {{TR_NOOP("Länkipohjan suurin nakkikioski ajautuu konkurssiin...")}, 1, Names::SecondTakesOver, "", -1},
+    {{TR_NOOP("UPM Sata triplaa tuotansonsa ja nousee maan toiseksi suurimmaksi yhtiöksi.")}, 1, Names::NewSecond,
      "UPM Sata", +1},
-    {{"Kymenlaakson Jäte Oy saa myytyä jätettä Algeriaan ja nousee maan suurimmaksi"_cp, "yritykseksi."}, 2,
-     Names::NewBiggest, "Kymenlaakson Jäte Oy"_cp, +1},
-    {{"AMT laajentaa tuotantoaan Suomessa ja nousee maan suurimmaksi yritykseksi."}, 1, Names::NewBiggest, "AMT",
+    {{TR_NOOP("Kymenlaakson Jäte Oy saa myytyä jätettä Algeriaan ja nousee maan suurimmaksi"), TR_NOOP("yritykseksi.")}, 2,
+     Names::NewBiggest, TR_NOOP("Kymenlaakson Jäte Oy"), +1},
+    {{TR_NOOP("AMT laajentaa tuotantoaan Suomessa ja nousee maan suurimmaksi yritykseksi.")}, 1, Names::NewBiggest, "AMT",
      +1},
-    {{"Maasi toiseksi suurimman yrityksen osakkeiden kurssi kääntyy laskuun."_cp}, 1, Names::NewSecond, "", -1},
-    {{"", "Rimpsu soft tekee pientä viilausta tehtaissaan..."_cp}, 2, Names::Keep, "", +1},
-    {{"Maasi suurimmaksi yritykseksi nousee Redu Zadav."}, 1, Names::NewBiggest, "Redu Zadav", +1},
-    {{"Elektroniikkajätti Ding Dong Tronics investoi Suomeen... kokonaista viisi euroa."_cp}, 1, Names::Keep, "",
+    {{TR_NOOP("Maasi toiseksi suurimman yrityksen osakkeiden kurssi kääntyy laskuun.")}, 1, Names::NewSecond, "", -1},
+    {{"", TR_NOOP("Rimpsu soft tekee pientä viilausta tehtaissaan...")}, 2, Names::Keep, "", +1},
+    {{TR_NOOP("Maasi suurimmaksi yritykseksi nousee Redu Zadav.")}, 1, Names::NewBiggest, "Redu Zadav", +1},
+    {{TR_NOOP("Elektroniikkajätti Ding Dong Tronics investoi Suomeen... kokonaista viisi euroa.")}, 1, Names::Keep, "",
      +1},
 };
 constexpr int kEventCount = static_cast<int>(std::size(kEvents));
 
 void happen(GameState& s, Console& con, const CompanyEvent& e) {
-  for (int k = 0; k < e.lineCount; ++k) con.printText(e.lines[k]);
+  for (int k = 0; k < e.lineCount; ++k) con.printText(translate(e.lines[k]));
   switch (e.names) {
     case Names::Keep:
       break;

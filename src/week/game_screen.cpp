@@ -17,6 +17,7 @@
 #include "shell/leaving.h"
 #include "shell/menu.h"
 #include "shell/save_file.h"
+#include "shell/translation.h"
 #include "week/week_advance.h"
 
 namespace {
@@ -30,18 +31,18 @@ void saveAction(Game& game) { saveGame(game.state); }
 
 // The action menu, rows 6..17.
 constexpr Action kActions[] = {
-    {"Eduskuntatalo", buildingScreen},
-    {"Kansanedustajat", membersScreen},
-    {"Budjetti", budgetScreen},
-    {"Urheilu", sportsScreen},
-    {"Sotilaat", recruitmentScreen},
-    {"Verot/tullit/lisät"_cp, taxScreen},
-    {"Imago", imageScreen},
-    {"Sotatilanne", warSituationScreen},
-    {"Armeija", armyScreen},
-    {"Help!!!", helpScreen},
-    {"Tallenna peli", saveAction},
-    {"Seuraava viikko", weekAdvance},
+    {TR_NOOP("Eduskuntatalo"), buildingScreen},
+    {TR_NOOP("Kansanedustajat"), membersScreen},
+    {TR_NOOP("Budjetti"), budgetScreen},
+    {TR_NOOP("Urheilu"), sportsScreen},
+    {TR_NOOP("Sotilaat"), recruitmentScreen},
+    {TR_NOOP("Verot/tullit/lisät"), taxScreen},
+    {TR_NOOP("Imago"), imageScreen},
+    {TR_NOOP("Sotatilanne"), warSituationScreen},
+    {TR_NOOP("Armeija"), armyScreen},
+    {TR_NOOP("Help!!!"), helpScreen},
+    {TR_NOOP("Tallenna peli"), saveAction},
+    {TR_NOOP("Seuraava viikko"), weekAdvance},
 };
 constexpr int kActionCount = 12;
 
@@ -69,74 +70,74 @@ struct PanelRow {
 
 // Rows 3..16 at column 40, in green. Row 15, the camp, is printed apart.
 const PanelRow kPanelRows[] = {
-    {"Veroprosentti         ", &GameState::taxRate, nullptr, "%"},
-    {"Tulli maksut          ", &GameState::customsFee, nullptr, "euroa"},
-    {"Eduskuntatalon koko   ", &GameState::buildingLevel, nullptr, "/20"},
-    {"Kansanedustajia       ", &GameState::mpCount, nullptr, "kpl"},
-    {"Talouden kunto        ", &GameState::economyPct, nullptr, "%"},
-    {"Kansan tyytyväisyys   "_cp, &GameState::satisfactionPct, nullptr, "%"},
-    {"Sotilaiden lukumäärä  "_cp, nullptr, &GameState::soldiers, "kpl"},
-    {"Sotilaiden kunto      ", &GameState::soldierFitnessPct, nullptr, "%"},
-    {"Asetilillä oleva raha "_cp, nullptr, &GameState::weaponsAccount, "euroa"},
-    {"Olet sodassa          ", &GameState::warCount, nullptr, "maan kanssa"},
-    {"Suuryrityksiä         "_cp, &GameState::bigCompanies, nullptr, "kpl"},
+    {TR_NOOP("Veroprosentti         "), &GameState::taxRate, nullptr, TR_NOOP("%")},
+    {TR_NOOP("Tulli maksut          "), &GameState::customsFee, nullptr, TR_NOOP("euroa")},
+    {TR_NOOP("Eduskuntatalon koko   "), &GameState::buildingLevel, nullptr, TR_NOOP("/20")},
+    {TR_NOOP("Kansanedustajia       "), &GameState::mpCount, nullptr, TR_NOOP("kpl")},
+    {TR_NOOP("Talouden kunto        "), &GameState::economyPct, nullptr, TR_NOOP("%")},
+    {TR_NOOP("Kansan tyytyväisyys   "), &GameState::satisfactionPct, nullptr, TR_NOOP("%")},
+    {TR_NOOP("Sotilaiden lukumäärä  "), nullptr, &GameState::soldiers, TR_NOOP("kpl")},
+    {TR_NOOP("Sotilaiden kunto      "), &GameState::soldierFitnessPct, nullptr, TR_NOOP("%")},
+    {TR_NOOP("Asetilillä oleva raha "), nullptr, &GameState::weaponsAccount, TR_NOOP("euroa")},
+    {TR_NOOP("Olet sodassa          "), &GameState::warCount, nullptr, TR_NOOP("maan kanssa")},
+    {TR_NOOP("Suuryrityksiä         "), &GameState::bigCompanies, nullptr, TR_NOOP("kpl")},
 };
 
 void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
   Console& con = game.console;
   const GameState& s = game.state;
-  beginScreen(con, "NUOLET | ENTER | ESC");
+  beginScreen(con, TR("NUOLET | ENTER | ESC"));
 
   con.setColor(9);
   con.locate(1, 1);
-  con.printText("Viikko ", LineEnd::Semicolon);
+  con.printText(TR("Viikko "), LineEnd::Semicolon);
   con.printNumber(s.week, LineEnd::Newline);
   con.locate(2, 1);
-  con.printText("Vuosi  ", LineEnd::Semicolon);
+  con.printText(TR("Vuosi  "), LineEnd::Semicolon);
   con.printNumber(s.year, LineEnd::Newline);
   con.locate(2, 50);
-  con.printText("Saldo ", LineEnd::Semicolon);
+  con.printText(TR("Saldo "), LineEnd::Semicolon);
   con.printNumber(s.balance, LineEnd::Semicolon);
-  con.printText("euroa");
+  con.printText(TR("euroa"));
   con.setColor(14);
   con.locate(1, 50);
-  con.printText("Saldo ", LineEnd::Semicolon);
+  con.printText(TR("Saldo "), LineEnd::Semicolon);
   con.printNumber(balanceMillions, LineEnd::Semicolon);
-  con.printText("Miljoonaa Euroa");
+  con.printText(TR("Miljoonaa Euroa"));
 
   con.setColor(2);
   con.locate(3, 40);
-  con.printText("Asukkaita             ", LineEnd::Semicolon);
+  con.printText(TR("Asukkaita             "), LineEnd::Semicolon);
   con.printNumber(populationMillions, LineEnd::Semicolon);
-  con.printText("miljoonaa");
+  con.printText(TR("miljoonaa"));
   int row = 4;
   for (const PanelRow& p : kPanelRows) {
     con.locate(row++, 40);
-    con.printText(p.label, LineEnd::Semicolon);
+    con.printText(translate(p.label), LineEnd::Semicolon);
     if (p.single)
       con.printNumber(s.*p.single, LineEnd::Semicolon);
     else
       con.printNumber(s.*p.wide, LineEnd::Semicolon);
-    con.printText(p.unit);
+    con.printText(translate(p.unit));
   }
   con.locate(15, 40);
-  con.printText("Automaatti kuntoleiri  ", LineEnd::Semicolon);
+  con.printText(TR("Automaatti kuntoleiri  "), LineEnd::Semicolon);
   con.printText(campText, LineEnd::Semicolon);
   con.locate(16, 40);
-  con.printText("Lapsilisät            "_cp, LineEnd::Semicolon);
+  con.printText(TR("Lapsilisät            "), LineEnd::Semicolon);
   con.printNumber(s.childAllowance, LineEnd::Semicolon);
-  con.printText("senttiä/lapsi"_cp);
+  con.printText(TR("senttiä/lapsi"));
   con.locate(17, 40);
-  con.printText("Maasi suurin yritys on");
+  con.printText(TR("Maasi suurin yritys on"));
   con.setColor(5);
   con.locate(18, 60);
-  con.printText(s.biggestCompany);
+  con.printText(translate(s.biggestCompany));
   con.setColor(2);
   con.locate(19, 40);
-  con.printText("Maasi toiseksi suurin yritys on");
+  con.printText(TR("Maasi toiseksi suurin yritys on"));
   con.setColor(5);
   con.locate(20, 60);
-  con.printText(s.secondCompany);
+  con.printText(translate(s.secondCompany));
   con.setColor(2);
 }
 
@@ -146,7 +147,7 @@ void drawMenu(Game& game) {
   for (int k = 1; k <= kActionCount; ++k) {
     con.setColor(k == game.state.gameMenuChoice ? 7 : 8);
     con.locate(5 + k, 1);
-    con.printText(kActions[k - 1].text);
+    con.printText(translate(kActions[k - 1].text));
   }
 }
 
@@ -169,7 +170,7 @@ void gameScreen(Game& game) {
     const float populationMillions = inMillions(s.population);
     s.soldiers = floorOf(s.soldiers);
     if (s.bigCompanies < 0) s.bigCompanies = 0;
-    const std::string_view campText = s.autoFitnessCamp == 1 ? "ON" : "OFF";
+    const std::string_view campText = s.autoFitnessCamp == 1 ? TR("ON") : TR("OFF");
     if (s.soldierFitnessPct > 100) s.soldierFitnessPct = 100;
     drawPanel(game, balanceMillions, populationMillions, campText);
 
@@ -186,8 +187,8 @@ void gameScreen(Game& game) {
         } else if (k == key::Esc) {
           con.clear();
           con.setColor(7);
-          const std::string answer = con.inputLine("Oletko varma ? (k/e)");
-          if (answer == "k" || answer == "K") leavingScreen(game);
+          const std::string answer = con.inputLine(TR("Oletko varma ? (k/e)"));
+          if (isYes(answer)) leavingScreen(game);
           passDone = true;
         } else if (k == key::Enter) {
           kActions[static_cast<int>(s.gameMenuChoice) - 1].run(game);

@@ -2,6 +2,7 @@
 
 #include "military/invasion.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "week/news_items.h"
 
 namespace {
@@ -14,12 +15,12 @@ float drawAfterReseed(Console& console, int count, int base) {
 void printLine(Game& game, const NewsLine& line, float n) {
   Console& c = game.console;
   if (line.embed == Embed::None) {
-    c.printText(line.before, LineEnd::Newline);
+    c.printText(translate(line.before), LineEnd::Newline);
     return;
   }
-  c.printText(line.before, LineEnd::Semicolon);
+  c.printText(translate(line.before), LineEnd::Semicolon);
   c.printNumber(line.embed == Embed::Drawn ? n : game.state.sequelNumber, LineEnd::Semicolon);
-  c.printText(line.after, LineEnd::Newline);
+  c.printText(translate(line.after), LineEnd::Newline);
 }
 
 void printLines(Game& game, const std::vector<NewsLine>& lines, float n) {
@@ -52,12 +53,12 @@ void showNewsItem(Game& game, int h) {
 
     const NewsQuestion& q = *item.question;
     const std::string answer = c.inputLine("???");
-    if (answer == "k" || answer == "K") {
+    if (isYes(answer)) {
       printLines(game, q.yes, n);
       if (q.onYes) q.onYes(game, n);
       return;
     }
-    if (q.noAccepted && (answer == "e" || answer == "E")) {
+    if (q.noAccepted && isNo(answer)) {
       printLines(game, q.no, n);
       if (q.onNo) q.onNo(game, n);
       if (q.followUp == 0) return;

@@ -5,6 +5,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "week/weekly_consequences.h"
 
 namespace {
@@ -26,39 +27,39 @@ struct WeekFigures {
 };
 
 void reportLine(Console& con, std::string_view label, double value, Precision precision, std::string_view unit) {
-  std::string padded(label);
+  std::string padded(translate(label));
   padded.resize(31, ' ');
   con.printText(padded, LineEnd::Semicolon);
   con.printNumber(value, precision, LineEnd::Semicolon);
-  con.printText(unit);
+  con.printText(translate(unit));
 }
 
 void showReport(Game& game, const WeekFigures& w) {
   const GameState& s = game.state;
   Console& con = game.console;
-  constexpr std::string_view euros = " euroa";
-  constexpr std::string_view pieces = " kpl";
+  constexpr std::string_view euros = TR_NOOP(" euroa");
+  constexpr std::string_view pieces = TR_NOOP(" kpl");
   constexpr Precision D = Precision::Double;
   constexpr Precision S = Precision::Single;
   con.clear();
   con.setColor(9);
-  reportLine(con, "Veroja kertyi", s.weekTaxIncome, D, euros);
-  reportLine(con, "Asevarusteluun", s.weekWeaponsShare, D, euros);
-  reportLine(con, "Talouden kunnossa pitoon", s.weekEconomyShare, D, euros);
-  reportLine(con, "Hyvinvointiin", s.weekWelfareShare, D, euros);
-  reportLine(con, "Propagandaan", s.weekPropagandaShare, D, euros);
-  reportLine(con, "Tilille", s.weekAccountShare, D, euros);
-  reportLine(con, "Tulli tuloja", w.customsIncome, S, euros);
-  reportLine(con, "Tullista meni lasteja", w.cargoes, S, pieces);
-  reportLine(con, "Tukiaisiin", w.supportCost, S, euros);
-  reportLine(con, "Sotilaisiin", s.weekSoldierCost, D, euros);
-  reportLine(con, "Koulutettaviin sotilaisiin", s.weekTraineeCost, D, euros);
-  reportLine(con, "Kansanedustajien palkkoihin", w.memberSalaries, S, euros);
-  reportLine(con, "Lapsilisiin", w.childAllowanceCost, S, euros);
-  reportLine(con, "Ihmisiä syntyi"_cp, s.weekBirths, D, pieces);
-  reportLine(con, "Ihmisiä kuoli"_cp, s.weekDeaths, D, pieces);
-  reportLine(con, "Ihmisiä muutti maahan"_cp, w.immigrants, S, pieces);
-  reportLine(con, "Ihmisiä muutti maasta"_cp, w.emigrants, S, pieces);
+  reportLine(con, TR_NOOP("Veroja kertyi"), s.weekTaxIncome, D, euros);
+  reportLine(con, TR_NOOP("Asevarusteluun"), s.weekWeaponsShare, D, euros);
+  reportLine(con, TR_NOOP("Talouden kunnossa pitoon"), s.weekEconomyShare, D, euros);
+  reportLine(con, TR_NOOP("Hyvinvointiin"), s.weekWelfareShare, D, euros);
+  reportLine(con, TR_NOOP("Propagandaan"), s.weekPropagandaShare, D, euros);
+  reportLine(con, TR_NOOP("Tilille"), s.weekAccountShare, D, euros);
+  reportLine(con, TR_NOOP("Tulli tuloja"), w.customsIncome, S, euros);
+  reportLine(con, TR_NOOP("Tullista meni lasteja"), w.cargoes, S, pieces);
+  reportLine(con, TR_NOOP("Tukiaisiin"), w.supportCost, S, euros);
+  reportLine(con, TR_NOOP("Sotilaisiin"), s.weekSoldierCost, D, euros);
+  reportLine(con, TR_NOOP("Koulutettaviin sotilaisiin"), s.weekTraineeCost, D, euros);
+  reportLine(con, TR_NOOP("Kansanedustajien palkkoihin"), w.memberSalaries, S, euros);
+  reportLine(con, TR_NOOP("Lapsilisiin"), w.childAllowanceCost, S, euros);
+  reportLine(con, TR_NOOP("Ihmisiä syntyi"), s.weekBirths, D, pieces);
+  reportLine(con, TR_NOOP("Ihmisiä kuoli"), s.weekDeaths, D, pieces);
+  reportLine(con, TR_NOOP("Ihmisiä muutti maahan"), w.immigrants, S, pieces);
+  reportLine(con, TR_NOOP("Ihmisiä muutti maasta"), w.emigrants, S, pieces);
 }
 
 }  // namespace

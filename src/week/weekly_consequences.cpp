@@ -4,6 +4,7 @@
 
 #include "shell/cp437.h"
 #include "shell/game.h"
+#include "shell/translation.h"
 #include "shell/leaving.h"
 #include "week/company_events.h"
 
@@ -20,8 +21,8 @@ void sendArmyHome(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   if (!(s.weaponsAccount < 0)) return;
-  con.printText("Sinulla on liikaa sotilaita! Rahasi ei riitä heidän ylläpitoon."_cp);
-  con.printText("Hallitus päättää kotiuttaa kaikki sotilaat!"_cp);
+  con.printText(TR("Sinulla on liikaa sotilaita! Rahasi ei riitä heidän ylläpitoon."));
+  con.printText(TR("Hallitus päättää kotiuttaa kaikki sotilaat!"));
   // The recruits in training were never counted out of the people.
   s.population += s.soldiers;
   s.soldiers = 0;
@@ -35,15 +36,15 @@ void askForMembers(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   while (s.mpCount < 1) {
-    con.printText("Sinulla ei ole kansanedustajia!");
-    con.printText("Hallitus kehottaa sinua hankkimaan niitä:)"_cp);
-    con.printText("Haluatko yhden kansanedustajan ? (k/e) Mikäli et, menetät rahaa mafialle."_cp);
+    con.printText(TR("Sinulla ei ole kansanedustajia!"));
+    con.printText(TR("Hallitus kehottaa sinua hankkimaan niitä:)"));
+    con.printText(TR("Haluatko yhden kansanedustajan ? (k/e) Mikäli et, menetät rahaa mafialle."));
     const std::string answer = con.inputLine("???");
-    if (answer == "k" || answer == "K") {
+    if (isYes(answer)) {
       s.mpCount = single(s.mpCount + 1.0);
       return;
     }
-    if (answer == "e" || answer == "E") {
+    if (isNo(answer)) {
       s.balance -= 10000;
       return;
     }
@@ -61,10 +62,10 @@ void crooksInEmptySeats(Game& game) {
     seatDivisor = s.mpCount;
   const float fraudLoss = single(floorOf(con.randomUnit() * 100000.0) + 100000);
   if (!(double(s.buildingLevel) * 10 / seatDivisor > 1)) return;
-  con.printText("Eduskuntatalosi ei ole täynnä!"_cp);
-  con.printText("Vapaan paikat täyttyvät kansanedustajiksi tekeytyneistä roistoista."_cp);
-  con.printText("He ryöstävät sinulta rahaa."_cp);
-  numberLine(con, "Tälläkin viikolla meni peräti"_cp, fraudLoss, "euroa.");
+  con.printText(TR("Eduskuntatalosi ei ole täynnä!"));
+  con.printText(TR("Vapaan paikat täyttyvät kansanedustajiksi tekeytyneistä roistoista."));
+  con.printText(TR("He ryöstävät sinulta rahaa."));
+  numberLine(con, TR("Tälläkin viikolla meni peräti"), fraudLoss, TR("euroa."));
   s.balance -= fraudLoss;
   con.waitKey();
 }
@@ -74,9 +75,9 @@ void sendPeopleAbroad(Game& game) {
   Console& con = game.console;
   const double room = double(s.buildingLevel) * 10000000;
   if (!(s.population > room)) return;
-  con.printText("Sinulla on liikaa asukkaita/liian vähän kansan edustajia."_cp);
-  con.printText("Eduskunta ei ehdi käsittelemään kaikkia kansalaisten ongelmia."_cp);
-  con.printText("Ainut mahdollisuus on pakottaa ihmisiä muuttamaan ulkomaille."_cp);
+  con.printText(TR("Sinulla on liikaa asukkaita/liian vähän kansan edustajia."));
+  con.printText(TR("Eduskunta ei ehdi käsittelemään kaikkia kansalaisten ongelmia."));
+  con.printText(TR("Ainut mahdollisuus on pakottaa ihmisiä muuttamaan ulkomaille."));
   con.waitKey();
   s.population = room;
 }
@@ -89,7 +90,7 @@ void finishEnlargement(Game& game) {
   if (s.buildingProposalWeeks == 3) {
     s.balance -= 100000;
     enlarged = true;
-    con.printText("Eduskutatalo on laajentunut. Se maksoi 100000 euroa.");
+    con.printText(TR("Eduskutatalo on laajentunut. Se maksoi 100000 euroa."));
     s.buildingLevel = single(s.buildingLevel + 1.0);
     con.waitKey();
     s.buildingProposalWeeks = 0;
@@ -105,7 +106,7 @@ void runCamps(Game& game) {
   con.reseedFromClock();
   const float campGain = single(floorOf(con.randomUnit() * 25.0 + 1));
   const auto camp = [&] {
-    con.printText("Sotilaasi olivat viikon leirillä ja heidän kuntonsa nousi."_cp);
+    con.printText(TR("Sotilaasi olivat viikon leirillä ja heidän kuntonsa nousi."));
     s.balance -= 100000;
     s.soldierFitnessPct = single(double(s.soldierFitnessPct) + campGain);
     con.waitKey();
@@ -121,7 +122,7 @@ void finishTraining(Game& game) {
   Console& con = game.console;
   if (s.trainingWeek > 0) s.trainingWeek = single(s.trainingWeek + 1.0);
   if (s.trainingWeek != 5) return;
-  numberLine(con, "Armeijan läpi käyneet"_cp, s.trainees, "sotilasta ovat nyt armeijan käytössä."_cp);
+  numberLine(con, TR("Armeijan läpi käyneet"), s.trainees, TR("sotilasta ovat nyt armeijan käytössä."));
   s.soldiers += s.trainees;
   con.waitKey();
   s.trainees = 0;
@@ -134,19 +135,19 @@ void riotsAndWarnings(Game& game) {
   con.reseedFromClock();
   const float riotDamage = single(floorOf(con.randomUnit() * 100000.0) + 1);
   if (s.satisfactionPct < 0) {
-    con.printText("Kansalaiset ovat osoittaneet ahkerasti mieltään viime viikolla."_cp);
-    con.printText("Mielenosoituksissa on hajoitettu paljon ikkunoita ja katulamppuja.");
-    numberLine(con, "Sinä joudut korvaamaan osan,"_cp, riotDamage, "euroa, ja sillee...");
+    con.printText(TR("Kansalaiset ovat osoittaneet ahkerasti mieltään viime viikolla."));
+    con.printText(TR("Mielenosoituksissa on hajoitettu paljon ikkunoita ja katulamppuja."));
+    numberLine(con, TR("Sinä joudut korvaamaan osan,"), riotDamage, TR("euroa, ja sillee..."));
     s.balance -= riotDamage;
     con.waitKey();
   }
   if (s.taxRate > 15) {
-    con.printText("Kansa anoo polvillaan: laske veroja, tai kohta syödään taas pettuleipää!"_cp);
+    con.printText(TR("Kansa anoo polvillaan: laske veroja, tai kohta syödään taas pettuleipää!"));
     con.waitKey();
   }
   if (s.satisfactionPct < -10) {
-    con.printText("Kasalaisit kapinoivat todella, sinuakin yritetään murhata..."_cp);
-    con.printText("On suositeltavaa tehdä jotakin tai sinut todella tapetaan!"_cp);
+    con.printText(TR("Kasalaisit kapinoivat todella, sinuakin yritetään murhata..."));
+    con.printText(TR("On suositeltavaa tehdä jotakin tai sinut todella tapetaan!"));
     con.waitKey();
   }
 }
@@ -155,8 +156,8 @@ void emptyWeaponsSurplus(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   if (!(s.weaponsAccount > 10000000)) return;
-  con.printText("Asetililläsi on hirvittävästi rahaa!!"_cp);
-  con.printText("Puolustusministeri päättää siirtää ne sinun tilillesi."_cp);
+  con.printText(TR("Asetililläsi on hirvittävästi rahaa!!"));
+  con.printText(TR("Puolustusministeri päättää siirtää ne sinun tilillesi."));
   s.balance = s.weaponsAccount - 10000000 + s.balance;
   con.waitKey();
   s.weaponsAccount = 10000000;

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Lists the texts the code marks for translation as a gettext template on
+# standard output: the starting point of a new language's .po file.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+  xgettext --from-code=UTF-8 --language=C++ --no-wrap --add-comments=TRANSLATORS: \
+    --keyword= --keyword=TR --keyword=TR_NOOP --keyword=TRC:1c,2 \
+    --package-name=valtakoura --files-from=- --output=-
