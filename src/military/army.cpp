@@ -90,13 +90,13 @@ void armyScreen(Game& game) {
         s.attackReadyPct -= 1;
         s.defenceReadyPct += 1;
       }
-    } else if (isLetterKey(k, TRC("key", "K"))) {
+    } else if (isLetterKey(k, TRC("army key", "K"))) {
       // Asking again and saying no cancels a camp already booked.
       s.fitnessCampBooked.clear();
       con.printText(TR("Se maksaa 100000 euroa. Haluatko leirin ? (k/e)"));
       const std::string answer = con.inputLine("???");
       if (isYes(answer)) s.fitnessCampBooked = "on";
-    } else if (isLetterKey(k, TRC("key", "A"))) {
+    } else if (isLetterKey(k, TRC("army key", "A"))) {
       s.autoFitnessCamp = s.autoFitnessCamp == 1 ? 0 : 1;
     } else if (k == key::Esc) {
       return;

@@ -73,7 +73,7 @@ void recruitmentScreen(Game& game) {
     for (;;) {
       con.locate(12, 1);
       const std::string k = con.nextKey();
-      if (isLetterKey(k, TRC("key", "P")) && s.trainingWeek == 0) {
+      if (isLetterKey(k, TRC("recruitment key", "P")) && s.trainingWeek == 0) {
         float n = typedCount(con.inputLine(TR("Kuinka monta? ")));
         if (n < 0) n = 0;
         if (n != 0 && n <= recruits) {
@@ -83,7 +83,7 @@ void recruitmentScreen(Game& game) {
         }
         break;
       }
-      if (isLetterKey(k, TRC("key", "K"))) {
+      if (isLetterKey(k, TRC("recruitment key", "K"))) {
         float n = typedCount(con.inputLine(TR("Kuinka monta? ")));
         if (n < 0) n = 0;
         if (n > s.soldiers) n = static_cast<float>(s.soldiers);

@@ -70,7 +70,7 @@ void redraw(Game& game) {
   con.printText(TR("NUOLET | ESC"));
 
   con.locate(1, 1);
-  con.printText(TR("            "), LineEnd::Semicolon);
+  con.printText("            ", LineEnd::Semicolon);
   float sum = 0;
   for (int c = 1; c <= 5; ++c) {
     con.printNumber(shareOf(s, c), LineEnd::Semicolon);
@@ -84,7 +84,7 @@ void redraw(Game& game) {
     const int height = barHeight(shareOf(s, c));
     for (int cell = 0; cell < height; ++cell) {
       con.locate(21 - cell, kColumns[c].barColumn);
-      con.printText(TR("███"), LineEnd::Semicolon);
+      con.printText("███"_cp, LineEnd::Semicolon);
     }
   }
 

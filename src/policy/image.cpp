@@ -22,12 +22,12 @@ void drawProgrammes(Game& game) {
   con.setColor(6);
   for (int row = 6; row <= 10; ++row) {
     con.locate(row, 40);
-    con.printText(TR("░░░░░░░░░░▒▒▒▒▒▒▒▒▒▒▓▓▓▓▓▓▓▓▓▓"), LineEnd::Semicolon);
+    con.printText("░░░░░░░░░░▒▒▒▒▒▒▒▒▒▒▓▓▓▓▓▓▓▓▓▓"_cp, LineEnd::Semicolon);
   }
   con.setColor(2);
   for (int k = 1; k <= 5; ++k) {
     con.locate(5 + k, 39 + static_cast<int>(s.supportLevel[k]));
-    con.printText(TR("█"), LineEnd::Semicolon);
+    con.printText("█"_cp, LineEnd::Semicolon);
   }
   for (int k = 1; k <= 5; ++k) {
     con.setColor(k == s.imageMenuChoice ? 7 : 8);

@@ -63,7 +63,7 @@ void membersScreen(Game& game) {
   drawMembers(game);
   for (;;) {
     const std::string k = con.nextKey();
-    if (isLetterKey(k, TRC("key", "O")) && s.mpCount < s.buildingLevel * 10) {
+    if (isLetterKey(k, TRC("members key", "O")) && s.mpCount < s.buildingLevel * 10) {
       s.mpCount += 1;
       drawMembers(game);
     } else if (k == key::Esc) {

@@ -62,7 +62,7 @@ bool isYes(std::string_view answer, Capital capital = Capital::Accepted);
 bool isNo(std::string_view answer, Capital capital = Capital::Accepted);
 
 // Whether a pressed key is a screen's letter key (given as its capital,
-// e.g. TRC("key", "K")), in either case.
+// e.g. TRC("army key", "K")), in either case.
 bool isLetterKey(std::string_view pressed, std::string_view capital);
 
 // Marks a text for the catalogue (xgettext --keyword=TR) and translates it
