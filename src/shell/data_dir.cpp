@@ -26,8 +26,10 @@ std::string findDataFile(std::string_view name, const std::vector<std::string>& 
   return file;
 }
 
-std::string findDataFile(std::string_view name) {
+std::vector<std::string> dataDirectories() {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  return findDataFile(name, dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), ec ? std::string() : executable.string()));
+  return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), ec ? std::string() : executable.string());
 }
+
+std::string findDataFile(std::string_view name) { return findDataFile(name, dataDirectories()); }

@@ -18,6 +18,9 @@ std::vector<std::string> dataDirectories(const char* overrideDir, const std::str
 // it fails the way a missing file always has.
 std::string findDataFile(std::string_view name, const std::vector<std::string>& directories);
 
+// dataDirectories of this process: its environment and /proc/self/exe.
+std::vector<std::string> dataDirectories();
+
 // findDataFile with the directories of this process: its environment and
 // /proc/self/exe.
 std::string findDataFile(std::string_view name);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/data_dir.h"
+
 std::string_view Catalogue::lookup(std::string_view text) const {
   const auto it = entries_.find(text);
   return it == entries_.end() ? text : std::string_view(it->second);
@@ -101,7 +103,8 @@ bool validLanguageCode(std::string_view code) {
 }
 
 std::vector<std::string> catalogueDirectories() {
-  return {".", VALTAKOURA_BUILD_ASSETS, VALTAKOURA_DATA_DIR};
+  // Not the current directory: --help would list whatever .mo lies there.
+  return dataDirectories();
 }
 
 std::vector<std::string> availableLanguages() {
