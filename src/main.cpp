@@ -1,5 +1,7 @@
 // Reads the command line, builds the host and runs the game; the one place
 // where the program's end becomes an exit status.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_host.h"
@@ -25,7 +28,19 @@
 #include "shell/startup.h"
 #include "shell/translation.h"
 
+#ifdef VALTAKOURA_HAVE_WINDOW
+#include "platform/window_host.h"
+#endif
+
 namespace {
+
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 // What the options ask of a run besides the game itself.
 struct Session {
@@ -152,5 +167,18 @@ int main(int argc, char** argv) {
       if (options.dump) dump(display, game);
     });
   }
-  return runInTerminal([&](Host& host) { return runGame(host, session, true); });
+  const auto play = [&](Host& host) { return runGame(host, session, true); };
+#ifdef VALTAKOURA_HAVE_WINDOW
+  if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
+    WindowOptions window;
+    window.aspect = options.aspect;
+    return runInWindow(play, std::move(window));
+  }
+#else
+  if (options.window) {
+    std::fputs("valtakoura: this build has no window (it was made without SDL2); play in a terminal.\n", stderr);
+    return 1;
+  }
+#endif
+  return runInTerminal(play);
 }

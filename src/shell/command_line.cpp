@@ -27,6 +27,9 @@ const OptionSpec kOptions[] = {
     {"--headless", "", "", &CommandLine::headless, "replay without a terminal, as fast as it goes"},
     {"--dump", "", "", &CommandLine::dump, "after a headless replay, print the last screen and the save"},
     {"--lang", "", "LANG", &CommandLine::language, "play in this language (see below); Finnish by default"},
+    {"--window", "", "", &CommandLine::window, "play in a window of its own; F11 switches to full screen"},
+    {"--terminal", "", "", &CommandLine::terminal, "play in this terminal even where a window could open"},
+    {"--aspect", "", "", &CommandLine::aspect, "stretch the window's picture to 4:3, as a monitor showed it"},
 };
 
 // What is wrong with the combination of options, or "".
@@ -114,7 +117,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
     cl.*std::get<std::string CommandLine::*>(spec->field) = value;
   }
   parsed.error = checkReplayOptions(cl);
+  if (parsed.error.empty() && cl.window && cl.terminal) parsed.error = "--window and --terminal exclude each other";
+  if (parsed.error.empty() && cl.headless && (cl.window || cl.terminal)) parsed.error = "--headless shows nothing, in no window or terminal";
   return parsed;
+}
+
+HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool haveDisplay) {
+  if (options.window) return HostChoice::Window;
+  if (options.terminal || stdinIsTerminal) return HostChoice::Terminal;
+  // Started from a desktop launcher or a file manager: no terminal to
+  // refuse, but a display to open the window on.
+  return haveDisplay ? HostChoice::Window : HostChoice::Terminal;
 }
 
 std::string usageText() {

@@ -21,6 +21,12 @@ struct CommandLine {
   double replaySpeed = 1;
   // --lang: "" when not given.
   std::string language;
+  // Which host shows the game; neither: the terminal when there is one,
+  // else the window when there is a display.
+  bool window = false;
+  bool terminal = false;
+  // The window's image stretched to 4:3.
+  bool aspect = false;
 };
 
 struct ParsedCommandLine {
@@ -31,6 +37,13 @@ struct ParsedCommandLine {
 
 // argv[0] is the program's name and is skipped.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv);
+
+enum class HostChoice { Terminal, Window };
+// Where the game is shown: as the options say; else in the terminal when
+// standard input is one, in the window when there is a display (DISPLAY or
+// WAYLAND_DISPLAY) to open it on, and otherwise in the terminal, which
+// then says why it cannot.
+HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool haveDisplay);
 
 // The --help text: synopsis, every option, the languages found and every
 // environment variable.

@@ -1,0 +1,325 @@
+#include "platform/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/speaker_sdl.h"
+#include "platform/window_input.h"
+#include "platform/window_render.h"
+
+using windowview::kImageHeight;
+using windowview::kImageWidth;
+
+namespace {
+
+constexpr const char* kTitle = "Valtakoura II";
+
+// Milliseconds until a moment, rounded up so a wait never ends just short
+// of it and comes round again for nothing.
+int millisecondsUntil(double moment, double now) {
+  const double left = moment - now;
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min(std::ceil(left * 1000.0), 2.0e9));
+}
+
+}  // namespace
+
+struct WindowHost::Impl {
+  explicit Impl(WindowOptions opts) : options(std::move(opts)) {}
+
+  // Throws WindowFailure; the destructor undoes whatever was done by then.
+  void open() {
+    // Ctrl-C and a kill from the desktop keep their usual meaning; and a
+    // game waiting at a menu lets the screen saver come.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("no window can be opened");
+    videoStarted = true;
+
+    int width = options.width;
+    int height = options.height;
+    if (width <= 0 || height <= 0) firstSize(width, height);
+    window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) fail("the window could not be opened");
+    SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) fail("the window cannot be drawn in");
+    image = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
+                              kImageHeight);
+    if (image == nullptr) fail("the window cannot be drawn in");
+    SDL_SetTextureScaleMode(image, SDL_ScaleModeNearest);
+    pixels = std::make_unique<windowview::Image>();
+    speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
+    SDL_StartTextInput();
+  }
+
+  ~Impl() {
+    speaker.reset();
+    if (stretch != nullptr) SDL_DestroyTexture(stretch);
+    if (image != nullptr) SDL_DestroyTexture(image);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  [[noreturn]] static void fail(const std::string& what) { throw WindowFailure(what + ": " + SDL_GetError()); }
+
+  // The largest whole multiple of the image that the desktop has room for.
+  void firstSize(int& width, int& height) const {
+    const int imageHeight = options.aspect ? kImageWidth * 3 / 4 : kImageHeight;
+    int k = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // Room for the window's frame and title.
+      k = std::max(1, std::min(usable.w / kImageWidth, (usable.h - 64) / imageHeight));
+    }
+    width = kImageWidth * k;
+    height = imageHeight * k;
+  }
+
+  double phaseNow() const { return options.phaseClock ? options.phaseClock() : monotonicNow(); }
+
+  // Brings the image up to date with the screen and its phases; only the
+  // rows that changed go to the texture.
+  void update() {
+    const windowview::Phases phases = windowview::visiblePhases(shown, windowview::phasesAt(phaseNow()));
+    windowview::RowSpan rows{1, kRows};
+    if (havePainted) rows = windowview::changedRows(painted, paintedPhases, shown, phases);
+    if (rows.first > rows.last) {
+      if (needShow) show();
+      return;
+    }
+    windowview::render(shown, phases, *pixels);
+    const int top = (rows.first - 1) * 16;
+    const SDL_Rect area{0, top, kImageWidth, (rows.last - rows.first + 1) * 16};
+    SDL_UpdateTexture(image, &area, &(*pixels)[static_cast<std::size_t>(top) * kImageWidth],
+                      kImageWidth * static_cast<int>(sizeof(windowview::Pixel)));
+    painted = shown;
+    paintedPhases = phases;
+    havePainted = true;
+    show();
+  }
+
+  // Draws the image into the window, scaled and centred on black.
+  void draw() {
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    const windowview::Rect fit = windowview::fitImage(outW, outH, options.aspect);
+    const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const bool whole = fit.w % kImageWidth == 0 && fit.h % kImageHeight == 0;
+    if (whole || fit.w < kImageWidth || fit.h < kImageHeight || !SDL_RenderTargetSupported(renderer)) {
+      // Whole multiples are exact pixel copies; a window smaller than the
+      // image is better smoothed than missing whole rows.
+      SDL_SetTextureScaleMode(image, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      SDL_RenderCopy(renderer, image, nullptr, &target);
+      return;
+    }
+    // Stretched to 4:3: first to whole multiples at least as large, then
+    // smoothly down to the target, so the rows stay even and sharp.
+    const int w = kImageWidth * ((fit.w + kImageWidth - 1) / kImageWidth);
+    const int h = kImageHeight * ((fit.h + kImageHeight - 1) / kImageHeight);
+    if (stretch == nullptr || stretchW != w || stretchH != h) {
+      if (stretch != nullptr) SDL_DestroyTexture(stretch);
+      stretch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      stretchW = w;
+      stretchH = h;
+      if (stretch != nullptr) SDL_SetTextureScaleMode(stretch, SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(image, SDL_ScaleModeNearest);
+    if (stretch == nullptr || SDL_SetRenderTarget(renderer, stretch) != 0) {
+      SDL_RenderCopy(renderer, image, nullptr, &target);
+      return;
+    }
+    SDL_RenderCopy(renderer, image, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, stretch, nullptr, &target);
+  }
+
+  void show() {
+    needShow = false;
+    draw();
+    SDL_RenderPresent(renderer);
+  }
+
+  void toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    needShow = true;
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        throw WindowClosed{};
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            throw WindowClosed{};
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            needShow = true;
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The textures' contents are gone: paint everything again.
+        havePainted = false;
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        const Uint16 mod = e.key.keysym.mod;
+        if (windowinput::togglesFullScreen(key, mod)) {
+          if (!e.key.repeat) toggleFullScreen();
+          break;
+        }
+        std::string k = windowinput::keyForKeyDown(key, mod);
+        if (!k.empty()) keys.push_back(std::move(k));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (std::string& k : windowinput::keysForText(e.text.text)) keys.push_back(std::move(k));
+        break;
+    }
+  }
+
+  // Takes every event that is waiting, then brings the window up to date.
+  void drain() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    update();
+  }
+
+  // Waits for an event until a moment on the monotonic clock (< 0: as long
+  // as it takes), but no longer than the next blink or cursor turn.
+  void waitUntil(double deadline) {
+    const double now = monotonicNow();
+    int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, now);
+    const double phase = phaseNow();
+    const double turn = windowview::nextPhaseChange(shown, phase);
+    if (turn >= 0 && presented) {
+      const int untilTurn = millisecondsUntil(turn, phase);
+      wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, wait)) handle(e);
+  }
+
+  WindowOptions options;
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* image = nullptr;
+  SDL_Texture* stretch = nullptr;
+  int stretchW = 0;
+  int stretchH = 0;
+  std::unique_ptr<windowview::Image> pixels;
+  std::unique_ptr<Speaker> speaker;
+
+  Screen shown;
+  bool presented = false;
+  Screen painted;
+  windowview::Phases paintedPhases;
+  bool havePainted = false;
+  bool needShow = false;
+  std::deque<std::string> keys;
+};
+
+WindowHost::WindowHost(WindowOptions options) : impl_(std::make_unique<Impl>(std::move(options))) { impl_->open(); }
+
+WindowHost::~WindowHost() = default;
+
+void WindowHost::present(const Screen& screen) {
+  impl_->shown = screen;
+  impl_->presented = true;
+  impl_->update();
+}
+
+std::string WindowHost::readKey(int timeoutMs) {
+  Impl& w = *impl_;
+  const double deadline = timeoutMs < 0 ? -1 : monotonicNow() + timeoutMs / 1000.0;
+  for (;;) {
+    w.drain();
+    if (!w.keys.empty()) {
+      std::string key = std::move(w.keys.front());
+      w.keys.pop_front();
+      return key;
+    }
+    if (deadline >= 0 && monotonicNow() >= deadline) return "";
+    w.waitUntil(deadline);
+  }
+}
+
+double WindowHost::timeOfDay() { return systemTimeOfDay(); }
+
+double WindowHost::monotonicSeconds() { return monotonicNow(); }
+
+void WindowHost::sleepFor(double seconds) {
+  Impl& w = *impl_;
+  const double deadline = monotonicNow() + (seconds > 0 ? seconds : 0);
+  // Keys typed meanwhile stay queued for the game's next read.
+  for (;;) {
+    w.drain();
+    if (monotonicNow() >= deadline) return;
+    w.waitUntil(deadline);
+  }
+}
+
+Speaker& WindowHost::speaker() { return *impl_->speaker; }
+
+std::vector<std::uint32_t> WindowHost::windowPixels(int& width, int& height) {
+  Impl& w = *impl_;
+  w.drain();
+  SDL_GetRendererOutputSize(w.renderer, &width, &height);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // What was presented is gone from the back buffer: draw it again to read.
+  w.draw();
+  SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4);
+  SDL_RenderPresent(w.renderer);
+  for (std::uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+void WindowHost::resize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, width, height);
+  impl_->needShow = true;
+  impl_->drain();
+}
+
+bool WindowHost::presented() const { return impl_->presented; }
+
+const Screen& WindowHost::shown() const { return impl_->shown; }
+
+int runInWindow(const std::function<int(Host&)>& game, WindowOptions options) {
+  try {
+    WindowHost host(std::move(options));
+    const int status = game(host);
+    // The farewell stays in the window, as it stays in a terminal, until
+    // the player presses a key or closes it.
+    try {
+      if (host.presented()) host.readKey(-1);
+    } catch (const WindowClosed&) {
+    }
+    return status;
+  } catch (const WindowClosed&) {
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    return 1;
+  }
+}
