@@ -137,7 +137,9 @@ Rect fitImage(int outputWidth, int outputHeight, bool aspect) {
   const int w = kImageWidth;
   const int h = aspect ? kImageWidth * 3 / 4 : kImageHeight;
   if (outputWidth <= 0 || outputHeight <= 0) return {};
-  const int k = std::min(outputWidth / w, outputHeight / h);
+  // Stretched rows are uneven at any size, so the stretched image takes all
+  // the room there is; otherwise whole multiples keep every pixel square.
+  const int k = aspect ? 0 : std::min(outputWidth / w, outputHeight / h);
   Rect r;
   if (k >= 1) {
     r.w = w * k;

@@ -62,10 +62,9 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
-// Where the image goes in an output of w x h pixels: the largest whole
-// multiple that fits, centred; with `aspect` the image is stretched to 4:3
-// (640 x 480 per multiple). An output too small for one multiple gets the
-// largest rectangle of the same shape that fits.
+// Where the image goes in an output of w x h pixels, centred: the largest
+// whole multiple that fits (an output too small for one gets the largest
+// rectangle of the same shape); with `aspect`, the largest 4:3 rectangle.
 Rect fitImage(int outputWidth, int outputHeight, bool aspect);
 
 }  // namespace windowview

@@ -42,9 +42,46 @@ TEST(CommandLine, OptionsAndTail) {
   }
 }
 
+TEST(CommandLine, WhereTheGameIsShown) {
+  struct Case {
+    std::vector<std::string> args;
+    bool stdinIsTerminal;
+    bool haveDisplay;
+    HostChoice expected;
+  };
+  const Case cases[] = {
+      {{}, true, true, HostChoice::Terminal},
+      {{}, true, false, HostChoice::Terminal},
+      // A desktop launcher: no terminal, but a display.
+      {{}, false, true, HostChoice::Window},
+      // Neither: the terminal host says what is missing.
+      {{}, false, false, HostChoice::Terminal},
+      {{"--window"}, true, true, HostChoice::Window},
+      {{"--window", "NOFOTO"}, true, false, HostChoice::Window},
+      {{"--terminal"}, false, true, HostChoice::Terminal},
+      {{"--aspect"}, false, true, HostChoice::Window},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{"valtakoura"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ParsedCommandLine p = parseCommandLine(argv);
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(chooseHost(p.options, c.stdinIsTerminal, c.haveDisplay), c.expected)
+        << (c.args.empty() ? "(none)" : c.args.front()) << " " << c.stdinIsTerminal << c.haveDisplay;
+  }
+  const ParsedCommandLine p = parseCommandLine({"valtakoura", "--aspect", "--window", "nofoto"});
+  EXPECT_TRUE(p.options.aspect);
+  EXPECT_TRUE(p.options.window);
+  EXPECT_FALSE(p.options.terminal);
+  EXPECT_EQ(p.options.tail, "nofoto");
+  EXPECT_EQ(parseCommandLine({"valtakoura", "--terminal", "--window"}).error,
+            "--window and --terminal exclude each other");
+  EXPECT_NE(parseCommandLine({"valtakoura", "--replay", "r", "--headless", "--window"}).error, "");
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
   const std::string usage = usageText();
-  for (const char* word : {"NOFOTO", "-h, --help", "--version", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "save1.tlk"})
+  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "save1.tlk"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
