@@ -29,7 +29,7 @@ const OptionSpec kOptions[] = {
     {"--lang", "", "LANG", &CommandLine::language, "play in this language (see below); Finnish by default"},
     {"--window", "", "", &CommandLine::window, "play in a window of its own; F11 switches to full screen"},
     {"--terminal", "", "", &CommandLine::terminal, "play in this terminal even where a window could open"},
-    {"--aspect", "", "", &CommandLine::aspect, "stretch the window's picture to 4:3, as a monitor showed it"},
+    {"--aspect", "", "", &CommandLine::aspect, "stretch the window's picture to 4:3, as old monitors did"},
 };
 
 // What is wrong with the combination of options, or "".

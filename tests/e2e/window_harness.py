@@ -1,0 +1,225 @@
+"""Runs the real game in its window on a private X server and reads it back.
+
+An Xvfb of its own picks a free display number (-displayfd), so tests and
+engineers can run side by side. Keys go in with xdotool; the window is read
+with ImageMagick's import, and each 8 x 16 cell is turned back into its
+character by matching the pixels against the game's own console font:
+
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        g.wait_for("UUSI PELI")
+        g.keys("Return")
+        g.wait_for("Eduskuntatalo")
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import make_font  # noqa: E402  (the font reader the build uses)
+
+from tmux_harness import E2EFailure  # noqa: E402
+
+DEFAULT_TIMEOUT = 10.0
+FONT = os.environ.get("VALTAKOURA_WINDOW_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
+
+
+def _glyph_table():
+    """Each glyph's 16 rows as bytes -> its character, for code page 437
+    bytes 0x20..0xFE (the ones the game prints)."""
+    with open(FONT, "rb") as f:
+        data = f.read()
+    if data[:2] == b"\x1f\x8b":
+        import gzip
+        data = gzip.decompress(data)
+    if data[:2] == make_font.PSF1_MAGIC:
+        _, _, glyphs, pairs = make_font.read_psf1(data)
+    else:
+        _, _, glyphs, pairs = make_font.read_psf2(data)
+    by_code_point = {}
+    for u, g in pairs:
+        by_code_point.setdefault(u, g)
+    table = {}
+    for b in range(0x20, 0xFF):
+        ch = bytes([b]).decode("cp437")
+        g = by_code_point.get(ord(ch))
+        if g is not None:
+            table.setdefault(bytes(glyphs[g]), ch)
+    return table
+
+
+GLYPHS = _glyph_table()
+
+
+class Shot:
+    """The window's pixels, and the 80 x 25 cells read back from them."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+        self.scale = max(1, min(width // 640, height // 400))
+        self.left = (width - 640 * self.scale) // 2
+        self.top = (height - 400 * self.scale) // 2
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.rgb[i:i + 3]
+
+    def image_pixel(self, x, y):
+        """A pixel of the 640 x 400 text-mode image."""
+        return self.pixel(self.left + x * self.scale, self.top + y * self.scale)
+
+    def cell(self, row, col):
+        """(character, foreground, background) of a cell; character None
+        when the pixels match no glyph."""
+        px = [[self.image_pixel((col - 1) * 8 + x, (row - 1) * 16 + y) for x in range(8)] for y in range(16)]
+        colours = sorted({p for line in px for p in line})
+        if len(colours) == 1:
+            return " ", colours[0], colours[0]
+        if len(colours) > 2:
+            return None, None, None
+        for fg, bg in ((colours[0], colours[1]), (colours[1], colours[0])):
+            rows = bytes(sum(0x80 >> x for x in range(8) if line[x] == fg) for line in px)
+            if rows in GLYPHS:
+                return GLYPHS[rows], fg, bg
+        return None, None, None
+
+    def lines(self):
+        return ["".join(self.cell(r, c)[0] or "?" for c in range(1, 81)) for r in range(1, 26)]
+
+    def find(self, text):
+        for r, line in enumerate(self.lines(), start=1):
+            c = line.find(text)
+            if c >= 0:
+                return r, c + 1
+        return None
+
+
+class WindowGame:
+    def __init__(self, binary, *args, stdin=subprocess.DEVNULL, env=None):
+        self.binary, self.args, self.stdin, self.extra_env = binary, args, stdin, env or {}
+        self.workdir = tempfile.mkdtemp(prefix="valtakoura-window-")
+        self.xvfb = None
+        self.game = None
+        self.display = None
+        self.window = None
+
+    # -- the X server and the game ------------------------------------------
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.close()
+            raise E2EFailure("Xvfb gave no display number")
+        self.display = ":" + number.decode().strip()
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "TERM")}
+        env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy", "VALTAKOURA_CLOCK": "43200"})
+        env.update(self.extra_env)
+        self.env = env
+        self.stderr = open(os.path.join(self.workdir, "err.txt"), "w")
+        self.game = subprocess.Popen([self.binary, *self.args], cwd=self.workdir, env=env, stdin=self.stdin,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = self._wait_for_window()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.game and self.game.poll() is None:
+            self.game.kill()
+            self.game.wait()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        if getattr(self, "stderr", None):
+            self.stderr.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def x(self, *command):
+        r = subprocess.run(command, env=self.env, capture_output=True, timeout=DEFAULT_TIMEOUT)
+        if r.returncode != 0:
+            raise E2EFailure(f"{' '.join(command)} failed: {r.stderr.decode(errors='replace').strip()}")
+        return r.stdout
+
+    def _wait_for_window(self):
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.game.poll() is not None:
+                raise E2EFailure(f"the game ended with status {self.game.returncode}: {self.errors()!r}")
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Valtakoura II$"],
+                               env=self.env, capture_output=True, text=True)
+            if r.returncode == 0 and r.stdout.split():
+                window = r.stdout.split()[0]
+                # No window manager: the window takes the keyboard itself.
+                self.x("xdotool", "windowfocus", "--sync", window)
+                return window
+            time.sleep(0.05)
+        raise E2EFailure("no window came up")
+
+    def errors(self):
+        with open(os.path.join(self.workdir, "err.txt")) as f:
+            return f.read()
+
+    # -- reading and typing -------------------------------------------------
+    def shot(self):
+        ppm = self.x("import", "-window", self.window, "ppm:-")
+        # P6 <w> <h> <max>\n then the pixels
+        fields = []
+        i = 0
+        while len(fields) < 4:
+            while ppm[i:i + 1].isspace():
+                i += 1
+            j = i
+            while not ppm[j:j + 1].isspace():
+                j += 1
+            fields.append(ppm[i:j])
+            i = j
+        width, height = int(fields[1]), int(fields[2])
+        return Shot(width, height, ppm[i + 1:])
+
+    def keys(self, *names):
+        self.x("xdotool", "key", "--delay", "30", *names)
+
+    def type(self, text):
+        self.x("xdotool", "type", "--delay", "30", text)
+
+    def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        shot = None
+        while time.monotonic() < deadline:
+            if self.game.poll() is not None:
+                break
+            shot = self.shot()
+            if predicate(shot):
+                return shot
+            time.sleep(0.1)
+        screen = "\n".join(shot.lines()) if shot else "(no picture)"
+        raise E2EFailure(f"timed out waiting for {what}; the window shows:\n{screen}\nstderr: {self.errors()!r}")
+
+    def wait_for(self, text, timeout=DEFAULT_TIMEOUT):
+        return self.wait_until(lambda s: s.find(text) is not None, repr(text), timeout)
+
+    def exit_status(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.game.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EFailure("the game did not end")
