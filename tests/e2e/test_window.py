@@ -31,9 +31,9 @@ def window_title_then_a_new_game(binary):
         g.keys("Escape")
         g.wait_for("(k/e)")
         g.type("ä")
-        shot = g.wait_for("???ä")
+        g.wait_for("(k/e)ä")
         g.keys("BackSpace")
-        g.wait_until(lambda s: s.find("???ä") is None, "ä rubbed out")
+        g.wait_until(lambda s: s.find("(k/e)ä") is None, "ä rubbed out")
         g.type("k")
         g.keys("Return")
         # The farewell stays in the window until a key.

@@ -181,7 +181,7 @@ class WindowGame:
 
     # -- reading and typing -------------------------------------------------
     def shot(self):
-        ppm = self.x("import", "-window", self.window, "ppm:-")
+        ppm = self.x("import", "-window", self.window, "-depth", "8", "ppm:-")
         # P6 <w> <h> <max>\n then the pixels
         fields = []
         i = 0
@@ -194,6 +194,8 @@ class WindowGame:
             fields.append(ppm[i:j])
             i = j
         width, height = int(fields[1]), int(fields[2])
+        if fields[3] != b"255":
+            raise E2EFailure(f"import wrote {fields[3].decode()} levels a channel, not 255")
         return Shot(width, height, ppm[i + 1:])
 
     def keys(self, *names):
