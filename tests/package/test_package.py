@@ -99,8 +99,23 @@ def man_page_renders(deb):
         check(not missing, f"--help lists {missing}, which the man page dist/valtakoura.6.in does not document")
 
 
+def launcher_is_valid_and_opens_the_window(deb):
+    with Unpacked(deb) as u:
+        entry = u.path("usr", "share", "applications", "valtakoura.desktop")
+        check(os.path.isfile(entry), "no launcher in /usr/share/applications")
+        r = run("desktop-file-validate", entry)
+        check(r.returncode == 0 and r.stdout.strip() == "", f"desktop-file-validate:\n{r.stdout}{r.stderr}")
+        with open(entry, encoding="utf-8") as f:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        check(fields.get("Icon") == "valtakoura", f"icon {fields.get('Icon')!r}")
+        check(re.search(r"\bvaltakoura --window\b", fields.get("Exec", "")) is not None,
+              f"the launcher does not open the window: {fields.get('Exec')!r}")
+        check("VALTAKOURA_SAVE_DIR=" in fields.get("Exec", ""), "the launcher leaves the save in the current directory")
+
+
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
-                                  unpacked_game_finds_its_pictures, man_page_renders]}
+                                  unpacked_game_finds_its_pictures, man_page_renders,
+                                  launcher_is_valid_and_opens_the_window]}
 
 if __name__ == "__main__":
     from tmux_harness import main
