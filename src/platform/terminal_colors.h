@@ -84,12 +84,17 @@ constexpr TermColor mapColor(int fg, int bg, Depth depth, bool hasDim) {
       // terminal shows bold as a heavier font only. Use a colour that
       // always shows instead.
       if (t.fg == t.bg && fg != bg) {
-        if (bg == 0) {
+        if (bg == 0 && hasDim) {
           // Dark grey on black: dimmed light grey keeps it apart from the
           // light grey 7 that menus highlight against it.
           t.fg = kAnsiWhite;
           t.bold = false;
-          t.dim = hasDim;
+          t.dim = true;
+        } else if (bg == 0) {
+          // Without dim, plain blue: light grey is taken by colour 7, and
+          // bold black vanishes where bold is only a heavier font.
+          t.fg = kAnsiOfBase[1];
+          t.bold = false;
         } else if (bg == 7) {
           t.fg = kAnsiBlack;
         } else {
@@ -99,8 +104,15 @@ constexpr TermColor mapColor(int fg, int bg, Depth depth, bool hasDim) {
       return t;
     case Depth::Mono:
       t.reverse = bg != 0;
-      t.bold = fg >= 9;
-      t.dim = fg == 8 && hasDim;
+      if (hasDim) {
+        t.bold = fg >= 9;
+        t.dim = fg == 8;
+      } else {
+        // Menus mark their row by light grey or green against dark grey:
+        // without dim, everything but dark grey is raised to bold, or the
+        // highlighted row would look like all the others.
+        t.bold = fg != 8;
+      }
       return t;
   }
   return t;

@@ -66,7 +66,20 @@ int g_resizePipe[2] = {-1, -1};
 // came is taken as it stands (a lone Esc is then the Esc key).
 constexpr int kEscapeDelayMs = 25;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default is to end the process: each of them puts the
+// terminal back first. (SIGKILL cannot be caught; SIGTSTP and SIGWINCH are
+// handled; SIGXFSZ is ignored, so that a write past the file size limit
+// fails with EFBIG and goes the ordinary failure way.)
+std::vector<int> fatalSignals() {
+  std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                        SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM,
+                        SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+#ifdef SIGSTKFLT
+  s.push_back(SIGSTKFLT);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+  return s;
+}
 
 extern "C" void onFatalSignal(int sig) {
   if (g_cursesActive) {
@@ -128,7 +141,13 @@ std::string terminalProblem() {
   if (setupterm(term, STDOUT_FILENO, &err) != OK) {
     return std::string("the terminal type \"") + term + "\" is unknown to terminfo";
   }
+  // A dumb terminal or a printing one: every screen would come out as a
+  // stream of text.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool canPlace = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
+  if (!canPlace)
+    return std::string("the terminal type \"") + term + "\" cannot move the cursor; run the game in a terminal window that can";
   return "";
 }
 
@@ -167,13 +186,21 @@ class TerminalSession {
     // default action is still in place. Its Ctrl-Z handler works inside
     // the signal and leaves the keypad off after the resume, so stops are
     // ours.
-    for (int sig : kFatalSignals) {
+    for (int sig : fatalSignals()) {
       struct sigaction act {};
       struct sigaction before {};
       act.sa_handler = onFatalSignal;
       sigemptyset(&act.sa_mask);
-      sigaction(sig, &act, &before);
+      if (sigaction(sig, &act, &before) != 0) continue;
       undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
+    }
+    {
+      struct sigaction act {};
+      struct sigaction before {};
+      act.sa_handler = SIG_IGN;
+      sigemptyset(&act.sa_mask);
+      sigaction(SIGXFSZ, &act, &before);
+      undo_.push_back([before] { sigaction(SIGXFSZ, &before, nullptr); });
     }
     for (int sig : {SIGTSTP, SIGWINCH}) {
       struct sigaction before {};

@@ -113,10 +113,11 @@ TEST(TerminalColours, NoTextDisappearsIntoItsBackground) {
 // Menus mark their highlighted row by colour alone: light grey against dark
 // grey, green against dark grey, on black.
 TEST(TerminalColours, MenuHighlightsStayApart) {
-  for (Depth depth : {Depth::Colors8, Depth::Colors16, Depth::Colors256}) {
-    EXPECT_NE(mapColor(7, 0, depth, true), mapColor(8, 0, depth, true)) << static_cast<int>(depth);
-    EXPECT_NE(mapColor(2, 0, depth, true), mapColor(8, 0, depth, true)) << static_cast<int>(depth);
-  }
+  for (Depth depth : {Depth::Mono, Depth::Colors8, Depth::Colors16, Depth::Colors256})
+    for (bool hasDim : {true, false}) {
+      EXPECT_NE(mapColor(7, 0, depth, hasDim), mapColor(8, 0, depth, hasDim)) << static_cast<int>(depth) << hasDim;
+      EXPECT_NE(mapColor(2, 0, depth, hasDim), mapColor(8, 0, depth, hasDim)) << static_cast<int>(depth) << hasDim;
+    }
   // Every text-mode colour is its own palette entry where there are enough.
   for (Depth depth : {Depth::Colors16, Depth::Colors256, Depth::Direct}) {
     std::set<int> seen;
