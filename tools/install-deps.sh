@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux libasound2-dev python3
   dpkg-dev file lintian man-db desktop-file-utils gettext
   libsdl2-dev console-data xvfb xdotool imagemagick x11-apps)
+# strace holds a save half way in an end-to-end test.
+packages+=(strace)
 [ "${1:-}" = "--with-clang" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

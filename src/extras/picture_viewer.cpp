@@ -1,14 +1,13 @@
 #include "extras/picture_viewer.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/host.h"
 #include "shell/cp437.h"
 #include "shell/data_dir.h"
 #include "shell/failure.h"
 #include "shell/game.h"
+#include "shell/regular_file.h"
 #include "shell/translation.h"
 
 namespace {
@@ -19,12 +18,12 @@ constexpr int kShiftRounds = 50;
 // The whole shift takes about two seconds.
 constexpr double kShiftRoundSeconds = 2.0 / kShiftRounds;
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail("File not found");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) fail("Device I/O error");
-  return bytes;
+// Far beyond any 320 x 200 picture, and small enough to read at once.
+constexpr std::size_t kLargestPicture = 16 * 1024 * 1024;
+
+std::vector<std::uint8_t> readPictureFile(const std::string& path) {
+  const std::string text = readRegularFile(path, kLargestPicture);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ void showPicture(Game& game) {
   Console& con = game.console;
   con.enterGraphicsMode();
   {
-    const std::vector<std::uint8_t> file = readWholeFile(findDataFile(game.state.pictureFile));
+    const std::vector<std::uint8_t> file = readPictureFile(findDataFile(game.state.pictureFile));
     drawPcx(con, file);
   }
   if (game.state.pictureFade == 1) {

@@ -1,6 +1,7 @@
 // The one way the program ends: every ending throws, main() catches.
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -11,10 +12,28 @@ struct ProgramEnd {
 };
 
 // A run-time failure: a missing file, an overflow, a value out of range.
-// It leaves whatever was running and goes to the error trap.
+// It leaves whatever was running and goes to the error trap. Its text is
+// the failure's name, followed by the system's reason in parentheses when
+// the system gave one.
 class RuntimeFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RuntimeFailure(const std::string& description, const std::string& reason = "")
+      : std::runtime_error(reason.empty() ? description : description + " (" + reason + ")"),
+        description_(description),
+        reason_(reason) {}
+  const std::string& description() const { return description_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string description_;
+  std::string reason_;
 };
 
 [[noreturn]] inline void fail(const std::string& description) { throw RuntimeFailure(description); }
+[[noreturn]] inline void fail(const std::string& description, const std::string& reason) {
+  throw RuntimeFailure(description, reason);
+}
+// A failure that a system call reported through errno.
+[[noreturn]] inline void failFromSystem(const std::string& description, int error) {
+  throw RuntimeFailure(description, std::strerror(error));
+}

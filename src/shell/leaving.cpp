@@ -52,7 +52,8 @@ void leavingScreen(Game& game) {
   throw ProgramEnd{0};
 }
 
-void errorTrap(Game& game, std::string_view failure) {
+// The three lines are the same whatever the failure was.
+void errorTrap(Game& game, std::string_view /*failure*/) {
   Console& con = game.console;
   con.printText(TR("Latasitko pelin jota ei ole?"));
   con.printText(TR("Mikäli et... se on huonompi juttu..."));
@@ -62,9 +63,9 @@ void errorTrap(Game& game, std::string_view failure) {
     try {
       saveGame(game.state);
     } catch (const RuntimeFailure& second) {
-      // The trap is used up: say what went wrong and stop at once.
+      // The trap is used up: say once what went wrong and stop at once.
       if (con.column() > 1) con.printText("");
-      con.printText(std::string(second.what()) + " (" + std::string(failure) + ")");
+      con.printText(second.what());
       con.present();
       throw ProgramEnd{1};
     }

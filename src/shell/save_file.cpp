@@ -1,8 +1,13 @@
 #include "shell/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <cctype>
 #include <cerrno>
@@ -15,41 +20,118 @@
 #include "shell/failure.h"
 #include "shell/game.h"
 #include "shell/numbers.h"
+#include "shell/regular_file.h"
 #include "week/game_screen.h"
 
 namespace {
+
+// What a stored item may hold: the values the game itself can produce. A
+// save outside them is refused at load, before the game can trip over it
+// weeks later. Money and counts get room far beyond any game played, yet
+// small enough that a week's arithmetic on them (rounding to a 32-bit whole
+// number, the panel's millions) cannot overflow.
+struct Range {
+  enum Kind { Span, Whole, Status, Flag, Name };
+  Kind kind;
+  double low = 0;
+  double high = 0;
+};
+
+constexpr double kMoney = 1e15;            // euros on an account or in a week's share
+constexpr double kBalance = 2e13;          // the panel's balance in hundredths of millions is a 32-bit whole number
+constexpr double kCount = 1e15;            // soldiers, armies, companies, a count of news
+constexpr double kPeople = 2147483647;     // the week's tax, rate x people / 100, is a 32-bit whole number
+constexpr double kSatisfaction = 1e9;      // its week's migration is rounded to a 32-bit whole number
+constexpr int kLongestName = 40;           // the company names of the game are at most 23 characters
+
+constexpr Range span(double low, double high) { return {Range::Span, low, high}; }
+constexpr Range whole(double low, double high) { return {Range::Whole, low, high}; }
+constexpr Range kStatus{Range::Status};  // 14 neutral, 4 at war, 7 conquered: what the war screen knows
+constexpr Range kFlag{Range::Flag};      // "on" or nothing
+constexpr Range kName{Range::Name};      // a company's name
 
 // One item of the file: a field of the state, or a reserved item that is
 // written as a constant and dropped on reading.
 struct ReservedText {};
 struct ReservedNumber {};
-using Item = std::variant<float*, double*, std::string*, ReservedText, ReservedNumber>;
+using Field = std::variant<float*, double*, std::string*, ReservedText, ReservedNumber>;
+struct Item {
+  Field field;
+  Range range{Range::Span};
+};
 using Line = std::vector<Item>;
 
+// The three lines, item by item, with the range of every field.
 std::vector<Line> layout(GameState& s) {
   Line line1, line2, line3;
-  for (int i = 1; i <= 15; ++i) line1.push_back(&s.countryStatus[i]);
-  for (int i = 1; i <= 15; ++i) line1.push_back(&s.countryArmy[i]);
+  for (int i = 1; i <= 15; ++i) line1.push_back({&s.countryStatus[i], kStatus});
+  for (int i = 1; i <= 15; ++i) line1.push_back({&s.countryArmy[i], span(-kCount, kCount)});
 
-  for (int i = 1; i <= 5; ++i) line2.push_back(&s.budgetShare[i]);
-  line2.push_back(&s.population);
-  line2.push_back(&s.buildingLevel);
-  for (int i = 1; i <= 5; ++i) line2.push_back(&s.supportLevel[i]);
-  line2.insert(line2.end(), {&s.balance, &s.weaponsAccount});
-  line2.insert(line2.end(), {&s.bigCompanies, &s.taxRate, &s.customsFee, &s.attackReadyPct, &s.defenceReadyPct,
-                             &s.mpCount});
-  line2.push_back(ReservedText{});
-  line2.insert(line2.end(), {&s.buildingProposal, &s.fitnessCampBooked});
-  line2.insert(line2.end(), {&s.weekWeaponsShare, &s.soldiers});
-  line2.insert(line2.end(), {&s.biggestCompany, &s.secondCompany});
-  line2.push_back(&s.soldierFitnessPct);
-  line2.push_back(&s.propagandaMoney);
-  line2.push_back(ReservedNumber{});
+  for (int i = 1; i <= 5; ++i) line2.push_back({&s.budgetShare[i], whole(0, 100)});
+  line2.push_back({&s.population, span(-kPeople, kPeople)});
+  // 20 is the largest the building is enlarged to; news of a gift on top of
+  // an enlargement under way makes it 21.
+  line2.push_back({&s.buildingLevel, whole(1, 21)});
+  for (int i = 1; i <= 5; ++i) line2.push_back({&s.supportLevel[i], whole(1, 30)});
+  line2.push_back({&s.balance, span(-kBalance, kBalance)});
+  line2.push_back({&s.weaponsAccount, span(-kMoney, kMoney)});
+  line2.push_back({&s.bigCompanies, span(-kCount, kCount)});
+  line2.push_back({&s.taxRate, whole(0, 100)});
+  line2.push_back({&s.customsFee, whole(0, 100)});
+  line2.push_back({&s.attackReadyPct, whole(0, 100)});
+  line2.push_back({&s.defenceReadyPct, whole(0, 100)});
+  line2.push_back({&s.mpCount, whole(0, 210)});  // ten seats a building level
+  line2.push_back({ReservedText{}});
+  line2.push_back({&s.buildingProposal, kFlag});
+  line2.push_back({&s.fitnessCampBooked, kFlag});
+  line2.push_back({&s.weekWeaponsShare, span(-kMoney, kMoney)});
+  line2.push_back({&s.soldiers, span(-kCount, kCount)});
+  line2.push_back({&s.biggestCompany, kName});
+  line2.push_back({&s.secondCompany, kName});
+  line2.push_back({&s.soldierFitnessPct, span(0, 100)});
+  line2.push_back({&s.propagandaMoney, span(-kMoney, kMoney)});
+  line2.push_back({ReservedNumber{}});
 
-  line3.insert(line3.end(), {&s.trainingWeek, &s.trainees, &s.satisfactionPct, &s.sequelNumber, &s.lastNewsItem,
-                             &s.attackReadySoldiers, &s.defenceReadySoldiers, &s.warCount, &s.childAllowance});
-  line3.push_back(ReservedNumber{});
+  line3.push_back({&s.trainingWeek, whole(0, 5)});
+  line3.push_back({&s.trainees, span(0, kCount)});
+  line3.push_back({&s.satisfactionPct, span(-kSatisfaction, kSatisfaction)});
+  line3.push_back({&s.sequelNumber, span(-kCount, kCount)});
+  line3.push_back({&s.lastNewsItem, whole(1, 85)});
+  line3.push_back({&s.attackReadySoldiers, span(-kCount, kCount)});
+  line3.push_back({&s.defenceReadySoldiers, span(-kCount, kCount)});
+  line3.push_back({&s.warCount, whole(0, 15)});
+  line3.push_back({&s.childAllowance, whole(0, 100)});
+  line3.push_back({ReservedNumber{}});
   return {line1, line2, line3};
+}
+
+// Refuses a value outside its range before it is stored.
+void checkNumber(double v, const Range& r) {
+  switch (r.kind) {
+    case Range::Status:
+      if (v == CountryStatus::Neutral || v == CountryStatus::AtWar || v == CountryStatus::Conquered) return;
+      break;
+    case Range::Whole:
+      if (v >= r.low && v <= r.high && v == std::floor(v)) return;
+      break;
+    case Range::Span:
+      if (v >= r.low && v <= r.high) return;
+      break;
+    default:
+      break;
+  }
+  fail("Illegal function call", "a saved value out of range");
+}
+
+void checkText(const std::string& v, const Range& r) {
+  if (r.kind == Range::Flag && (v.empty() || v == "on")) return;
+  if (r.kind == Range::Name && v.size() <= kLongestName) {
+    bool printable = true;
+    for (const char c : v)
+      if (static_cast<unsigned char>(c) < 32) printable = false;
+    if (printable) return;
+  }
+  fail("Illegal function call", "a saved text out of range");
 }
 
 std::string numberItem(double value, Precision precision) {
@@ -135,14 +217,23 @@ double strictNumber(const RawItem& item) {
 
 struct ItemReader {
   const RawItem& raw;
+  const Range& range;
   void operator()(float* v) {
     const double value = strictNumber(raw);
     if (std::fabs(value) > FLT_MAX) fail("Overflow");
-    *v = static_cast<float>(value);
+    // The range holds for what the field keeps, after the rounding.
+    const float stored = static_cast<float>(value);
+    checkNumber(stored, range);
+    *v = stored;
   }
-  void operator()(double* v) { *v = strictNumber(raw); }
+  void operator()(double* v) {
+    const double value = strictNumber(raw);
+    checkNumber(value, range);
+    *v = value;
+  }
   void operator()(std::string* v) {
     if (!raw.quoted) fail("Type mismatch");
+    checkText(raw.text, range);
     *v = raw.text;
   }
   void operator()(ReservedText) {}
@@ -151,32 +242,63 @@ struct ItemReader {
 
 constexpr std::size_t kLargestSave = 64 * 1024;
 
-std::string readWholeFile(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("File not found");
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail("Bad file name");
+// Closes the descriptor on every way out, failures included.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
   }
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      fail("Device I/O error");
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > kLargestSave) {
-      ::close(fd);
-      fail("Bad file format");
-    }
+};
+
+// Lets a write past the file size limit fail with EFBIG, as a full disk
+// does, instead of killing the program with SIGXFSZ.
+struct FileSizeSignalIgnored {
+  struct sigaction old {};
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &old);
   }
-  ::close(fd);
-  return text;
+  ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &old, nullptr); }
+};
+
+// The temporary files a save writes first are called save1.tlk.XXXXXX.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+bool isTemporaryName(std::string_view name) {
+  const std::string prefix = std::string(kSaveFileName) + ".";
+  if (name.size() != prefix.size() + kTemporarySuffix.size() - 1 || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (const char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Removes what a save killed half way left behind: only our own regular
+// files of the temporary name, never what a name merely points to.
+void removeLeftovers(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (!isTemporaryName(e->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(dfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+std::string saveDirectory() {
+  const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : ".";
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 }  // namespace
@@ -187,7 +309,7 @@ std::string saveFileText(const GameState& state) {
   for (const Line& line : layout(const_cast<GameState&>(state))) {
     for (std::size_t k = 0; k < line.size(); ++k) {
       if (k > 0) out += ',';
-      std::visit(ItemWriter{out}, line[k]);
+      std::visit(ItemWriter{out}, line[k].field);
     }
     out += "\r\n";
   }
@@ -201,40 +323,60 @@ void readSaveFileText(GameState& state, std::string_view text) {
   for (const Line& line : layout(state)) {
     for (const Item& item : line) {
       if (next >= items.size()) fail("Input past end of file");
-      std::visit(ItemReader{items[next++]}, item);
+      std::visit(ItemReader{items[next++], item.range}, item.field);
     }
   }
+}
+
+std::string saveFilePath() {
+  const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
+  if (dir == nullptr || *dir == '\0') return std::string(kSaveFileName);
+  return (std::filesystem::path(dir) / kSaveFileName).string();
 }
 
 void saveGame(const GameState& state) {
   const std::string text = saveFileText(state);
-  const std::string name(kSaveFileName);
-  const std::string fresh = name + ".new";
-  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("Path/File access error");
+  const std::string dir = saveDirectory();
+  if (dir != ".") {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) fail("Path/File access error", ec.message());
+  }
+  removeLeftovers(dir);
+
+  // A fresh file of a name nobody could have planted: a link or a file
+  // standing ready under a fixed name would be written through.
+  std::string fresh = (std::filesystem::path(dir) / kSaveFileName).string() + std::string(kTemporarySuffix);
+  const FileSizeSignalIgnored sizeLimitFails;
+  Descriptor file{::mkostemp(fresh.data(), O_CLOEXEC)};
+  if (file.fd < 0) failFromSystem("Path/File access error", errno);
+  const auto giveUp = [&](const char* description, int error) {
+    ::unlink(fresh.c_str());
+    failFromSystem(description, error);
+  };
+  // mkstemp makes it private; a save is as readable as any file of the player's.
+  if (::fchmod(file.fd, 0666 & ~currentUmask()) != 0) giveUp("Path/File access error", errno);
   std::size_t written = 0;
   while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    const ssize_t n = ::write(file.fd, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(fresh.c_str());
-      fail("Disk full");
-    }
+    if (n < 0) giveUp("Disk full", errno);
+    if (n == 0) giveUp("Disk full", ENOSPC);
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(fresh.c_str());
-    fail("Disk full");
-  }
-  if (::rename(fresh.c_str(), name.c_str()) != 0) {
-    ::unlink(fresh.c_str());
-    fail("Path/File access error");
-  }
+  if (::fsync(file.fd) != 0) giveUp("Disk full", errno);
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) giveUp("Disk full", errno);
+  const std::string name = saveFilePath();
+  if (::rename(fresh.c_str(), name.c_str()) != 0) giveUp("Path/File access error", errno);
+  // The rename itself is on disk only once the directory is.
+  Descriptor directory{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (directory.fd >= 0) ::fsync(directory.fd);
 }
 
 void loadGame(Game& game) {
-  const std::string text = readWholeFile(std::string(kSaveFileName).c_str());
+  const std::string text = readRegularFile(saveFilePath(), kLargestSave);
   readSaveFileText(game.state, text);
   gameScreen(game);
 }

@@ -14,7 +14,13 @@ std::string saveFileText(const GameState& state);
 // (the fields read before it keep their new values).
 void readSaveFileText(GameState& state, std::string_view text);
 
-// Writes save1.tlk beside the old one and replaces it only when complete.
+// Where the save is: save1.tlk in VALTAKOURA_SAVE_DIR when that is set,
+// else in the current directory.
+std::string saveFilePath();
+
+// Writes the save to a fresh file beside the old one and puts it in its
+// place only when complete; the directory is made when it is missing.
+// A failure leaves the old save as it was.
 void saveGame(const GameState& state);
-// Reads save1.tlk and runs the game screen on it; never returns.
+// Reads the save and runs the game screen on it; never returns.
 [[noreturn]] void loadGame(Game& game);

@@ -8,7 +8,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, check, main  # noqa: E402
+from tmux_harness import Pane, _children, check, main  # noqa: E402
 
 ACTIONS = ["Eduskuntatalo", "Kansanedustajat", "Budjetti", "Urheilu", "Sotilaat", "Verot/tullit/lisät",
            "Imago", "Sotatilanne", "Armeija", "Help!!!", "Tallenna peli", "Seuraava viikko"]
@@ -253,21 +253,21 @@ def kill_while_typing_and_saving(binary):
             p.type_line("stty -a | tr ' ' '\\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\\n' ' '; echo")
             p.wait_for("echo icanon")
 
-        # While the save is written: the new file is a pipe that nobody
-        # reads, so the game stays inside the save until it is killed.
+        # While the save is written: strace holds the game for a while
+        # before its fsync of the new file, and the kill comes then.
         with Pane("kill-saving", binary) as p:
             write_save(p, UNHAPPY_SAVE)
-            os.mkfifo(os.path.join(p.workdir, "save1.tlk.new"))
             p.run_shell()
-            p.type_line(p.game_command("NOFOTO"))
+            p.type_line("strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=5000000 "
+                        + p.game_command("NOFOTO"))
             p.wait_for("UUSI PELI")
             p.keys("Enter")
             p.wait_for("Seuraava viikko")
             p.keys(*["Down"] * 10, "Enter")  # Tallenna peli
-            pid = p.game_pid()
-            p.wait_until(lambda: _inside_open(pid), "the save to begin")
+            pid = _traced_game(p)
+            p.wait_until(lambda: _inside_fsync(pid), "the save to begin")
             os.kill(pid, sig)
-            p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die")
+            p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die", timeout=10)
             p.wait_gone("Seuraava viikko")
             with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
                 check(f.read().decode("cp437") == "".join(line + "\r\n" for line in UNHAPPY_SAVE),
@@ -276,11 +276,30 @@ def kill_while_typing_and_saving(binary):
             p.wait_for("echo icanon")
 
 
-def _inside_open(pid):
-    """Whether the process is in the middle of opening a file (openat)."""
+def _traced_game(p):
+    """The game process under strace: a grandchild of the pane's shell."""
+    found = []
+
+    def look():
+        for tracer in _children(p.shell_pid()):
+            for pid in _children(tracer):
+                try:
+                    if os.readlink(f"/proc/{pid}/exe") == p.binary:
+                        found.append(pid)
+                        return True
+                except OSError:
+                    pass
+        return False
+
+    p.wait_until(look, "the game process")
+    return found[0]
+
+
+def _inside_fsync(pid):
+    """Whether the process is held at its fsync (syscall 74)."""
     try:
         with open(f"/proc/{pid}/syscall") as f:
-            return f.read().split()[0] == "257"
+            return f.read().split()[0] == "74"
     except OSError:
         return False
 

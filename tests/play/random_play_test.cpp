@@ -76,12 +76,15 @@ TEST_P(RandomPlayTest, GamesEndOnlyTheirOwnWaysAndKeepTheSaveWhole) {
     if (std::filesystem::exists("save1.tlk")) {
       const std::string now = readFile("save1.tlk");
       if (now != before) {
+        // Whatever the game wrote loads again, to the very same state.
         GameState s;
         initialiseGameState(s);
-        EXPECT_NO_THROW(readSaveFileText(s, now)) << "run " << run;
+        EXPECT_NO_THROW(readSaveFileText(s, now)) << "run " << run << ":\n" << now;
+        EXPECT_EQ(saveFileText(s), now) << "run " << run;
       }
     }
-    EXPECT_FALSE(std::filesystem::exists("save1.tlk.new"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename(), "save1.tlk") << "run " << run << " left a temporary file";
   }
   RecordProperty("keys", totalKeys);
   RecordProperty("ended", ended);
