@@ -64,6 +64,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
+    {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {

@@ -5,15 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <variant>
 #include <vector>
 
@@ -290,6 +289,8 @@ void removeLeftovers(const std::string& dir) {
   ::closedir(d);
 }
 
+// VALTAKOURA_SAVE_DIR when it is set and not empty, else the current
+// directory.
 std::string saveDirectory() {
   const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
   return dir != nullptr && *dir != '\0' ? dir : ".";
@@ -329,8 +330,8 @@ void readSaveFileText(GameState& state, std::string_view text) {
 }
 
 std::string saveFilePath() {
-  const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
-  if (dir == nullptr || *dir == '\0') return std::string(kSaveFileName);
+  const std::string dir = saveDirectory();
+  if (dir == ".") return std::string(kSaveFileName);
   return (std::filesystem::path(dir) / kSaveFileName).string();
 }
 
@@ -346,7 +347,8 @@ void saveGame(const GameState& state) {
 
   // A fresh file of a name nobody could have planted: a link or a file
   // standing ready under a fixed name would be written through.
-  std::string fresh = (std::filesystem::path(dir) / kSaveFileName).string() + std::string(kTemporarySuffix);
+  const std::string name = saveFilePath();
+  std::string fresh = name + std::string(kTemporarySuffix);
   const FileSizeSignalIgnored sizeLimitFails;
   Descriptor file{::mkostemp(fresh.data(), O_CLOEXEC)};
   if (file.fd < 0) failFromSystem("Path/File access error", errno);
@@ -368,7 +370,6 @@ void saveGame(const GameState& state) {
   const int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) giveUp("Disk full", errno);
-  const std::string name = saveFilePath();
   if (::rename(fresh.c_str(), name.c_str()) != 0) giveUp("Path/File access error", errno);
   // The rename itself is on disk only once the directory is.
   Descriptor directory{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};

@@ -13,6 +13,7 @@
 #include "policy/sports.h"
 #include "policy/taxes.h"
 #include "shell/cp437.h"
+#include "shell/failure.h"
 #include "shell/game.h"
 #include "shell/leaving.h"
 #include "shell/menu.h"
@@ -27,7 +28,25 @@ struct Action {
   void (*run)(Game&);
 };
 
-void saveAction(Game& game) { saveGame(game.state); }
+// A save that cannot be written (no permission, a full disk) must not cost
+// the game in progress, as the error trap would: say why and go back to the
+// game screen, the old save as it was, so that the player can make room and
+// try again.
+void saveAction(Game& game) {
+  try {
+    saveGame(game.state);
+  } catch (const RuntimeFailure& failure) {
+    Console& con = game.console;
+    con.clear();
+    con.setColor(4);
+    con.locate(1, 1);
+    con.printText("Peliä ei voitu tallentaa!"_cp);
+    con.printText(failure.reason().empty() ? failure.description() : failure.reason());
+    con.setColor(7);
+    con.printText("Vanha tallennus on ennallaan. Paina jotain."_cp);
+    con.waitKey();
+  }
+}
 
 // The action menu, rows 6..17.
 constexpr Action kActions[] = {

@@ -60,7 +60,8 @@ const std::string kNewGameSave =
 TEST_F(SaveFileTest, NewGameSavesByteForByte) {
   saveGame(state());
   EXPECT_EQ(fileText(), kNewGameSave);
-  EXPECT_FALSE(std::filesystem::exists("save1.tlk.new"));
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename(), "save1.tlk") << "a temporary file was left";
 }
 
 TEST_F(SaveFileTest, StoredFieldsComeBackAndTheOthersDoNot) {
@@ -303,9 +304,13 @@ TEST_F(SaveFileTest, AFifoASocketOrADeviceAsTheSaveGoesToTheTrapAtOnce) {
 }
 
 TEST_F(SaveFileTest, AFifoASocketOrADeviceAsAPictureGoesToTheTrapAtOnce) {
+  // No installed picture to fall back on: the name in the current
+  // directory is the one opened.
+  std::filesystem::create_directory("no-pictures");
   for (const Special kind : {Special::Fifo, Special::Socket, Special::DevZero}) {
     makeSpecial("aloku2.pcx", kind);
     const int code = inChildWithin(2, [&] {
+      ::setenv("VALTAKOURA_DATA_DIR", "no-pictures", 1);
       host.answer("e");
       const int status = runProgram(game, "");
       return status == 0 && state().answerText == "e" && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
@@ -464,6 +469,80 @@ TEST_F(SaveFileTest, ASaveWithinRangeLoadsAndPlaysAWeek) {
       ADD_FAILURE() << c.what << ": " << f.what() << "\n" << screenText(weekHost.shown());
     }
   }
+}
+
+// How a save can fail to be written: the file size limit that a full disk
+// or a quota sets, and a directory the player may not write in.
+enum class Unwritable { FileTooLarge, ReadOnlyDirectory };
+
+// Makes it so in this process; root is bound by neither permission bits nor
+// anything else here, so it gives up root first.
+void makeUnwritable(Unwritable how) {
+  if (how == Unwritable::FileTooLarge) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  } else if (::geteuid() == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(98);
+  } else {
+    ::chmod(".", 0555);
+  }
+}
+
+TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
+  const struct {
+    Unwritable how;
+    const char* reason;
+  } cases[] = {{Unwritable::FileTooLarge, "File too large"}, {Unwritable::ReadOnlyDirectory, "Permission denied"}};
+  for (const auto& c : cases) {
+    writeFile("old");
+    ::chmod(".", 0755);
+    const int code = inChildWithin(5, [&] {
+      makeUnwritable(c.how);
+      host.press(key::Enter);  // UUSI PELI
+      host.press(key::Up);
+      host.press(key::Up);     // Tallenna peli
+      host.press(key::Enter);
+      bool said = false;
+      host.setPresentCheck([&](const Screen& s) {
+        said = said || (textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!" && rowText(s, 2).find(c.reason) == 0);
+      });
+      host.press("x");  // after the message
+      try {
+        runProgram(game, "NOFOTO");
+      } catch (const ScriptExhausted&) {
+      }
+      // Back on the game screen, the same game, nothing of the trap.
+      const bool backInTheGame = shows(16, 1, "Tallenna peli") && shows(1, 1, "Viikko  1") &&
+                                 dump().find("Latasitko") == std::string::npos;
+      return said && backInTheGame ? 0 : 1;
+    });
+    ::chmod(".", 0755);
+    EXPECT_EQ(code, 0) << c.reason;
+    EXPECT_EQ(fileText(), "old") << c.reason;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename(), "save1.tlk") << c.reason << ": a temporary file was left";
+  }
+  // Once there is room again, the next save works.
+  saveGame(state());
+  EXPECT_EQ(fileText(), kNewGameSave);
+}
+
+TEST_F(SaveFileTest, TheSaveDirectoryFromTheEnvironmentIsMadeOnTheFirstSave) {
+  ::setenv("VALTAKOURA_SAVE_DIR", "saves/valtakoura", 1);
+  state().balance = 4242;
+  saveGame(state());
+  EXPECT_FALSE(std::filesystem::exists("save1.tlk"));
+  std::ifstream in("saves/valtakoura/save1.tlk", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  GameState loaded;
+  initialiseGameState(loaded);
+  readSaveFileText(loaded, text);
+  EXPECT_EQ(loaded.balance, 4242);
+  EXPECT_EQ(saveFilePath(), "saves/valtakoura/save1.tlk");
+  ::unsetenv("VALTAKOURA_SAVE_DIR");
+  EXPECT_EQ(saveFilePath(), "save1.tlk");
 }
 
 }  // namespace
