@@ -40,10 +40,10 @@ void saveAction(Game& game) {
     con.clear();
     con.setColor(4);
     con.locate(1, 1);
-    con.printText("Peliä ei voitu tallentaa!"_cp);
+    con.printText(TR("Peliä ei voitu tallentaa!"));
     con.printText(failure.reason().empty() ? failure.description() : failure.reason());
     con.setColor(7);
-    con.printText("Vanha tallennus on ennallaan. Paina jotain."_cp);
+    con.printText(TR("Vanha tallennus on ennallaan. Paina jotain."));
     con.waitKey();
   }
 }

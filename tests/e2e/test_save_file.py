@@ -1,5 +1,6 @@
 """The save file and the pictures under attack, in a real terminal: odd
-files where plain ones are read, a planted link where the save is written."""
+files where plain ones are read, a planted link where the save is written,
+a save that cannot be written at all."""
 
 import os
 import socket
@@ -60,8 +61,13 @@ def special_picture_goes_to_the_trap(binary):
         with Pane(f"special-picture-{kind}", binary) as p:
             picture = os.path.join(p.workdir, "aloku2.pcx")
             make_special(picture, kind)
-            p.run_game()
-            p.wait_for(TRAP, timeout=1.0)
+            # No installed picture to fall back on: the name in the current
+            # directory is the one opened.
+            nothing = os.path.join(p.workdir, "no-pictures")
+            os.mkdir(nothing)
+            p.run_game(env={"VALTAKOURA_DATA_DIR": nothing})
+            # On the picture screen, where the text stands among the pixels.
+            p.wait_for("Latasitko", timeout=1.0)
             answer_no_and_leave(p)
             check(still_special(picture, kind), f"{kind}: aloku2.pcx was changed", p)
 
@@ -86,8 +92,75 @@ def planted_link_is_not_written_through(binary):
             check(f.read().startswith(b"14,14,14,"), "save1.tlk does not hold the save", p)
 
 
+def _save_from_the_game_screen(p):
+    p.wait_for("UUSI PELI")
+    p.keys("Enter")
+    p.wait_for("Tallenna peli")
+    p.keys("Up", "Up", "Enter")  # Tallenna peli
+
+
+def _fails_and_plays_on(p, reason, save, old):
+    p.wait_for("Peliä ei voitu tallentaa!")
+    check(p.row(2).startswith(reason), f"the reason is not {reason!r}", p)
+    p.keys("x")
+    p.wait_for("Tallenna peli")
+    check(p.row(1).startswith("Viikko  1"), "not back on the game screen", p)
+    check("Latasitko" not in "\n".join(p.text()), "the error trap came", p)
+    with open(save, "rb") as f:
+        check(f.read() == old, "the old save was changed", p)
+    left = [n for n in os.listdir(os.path.dirname(save)) if n.startswith("save1.tlk.")]
+    check(not left, f"a temporary file was left: {left}", p)
+
+
+OLD_SAVE = b"the old save\r\n"
+
+
+def save_in_a_read_only_directory(binary):
+    with Pane("read-only-save", binary) as p:
+        saves = os.path.join(p.workdir, "saves")
+        os.mkdir(saves)
+        save = os.path.join(saves, "save1.tlk")
+        with open(save, "wb") as f:
+            f.write(OLD_SAVE)
+        prefix = ""
+        if os.geteuid() == 0:
+            # Root writes anywhere: the game runs as nobody, who can only
+            # read the directory.
+            os.chmod(p.workdir, 0o755)
+            os.chmod(saves, 0o755)
+            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups"
+        else:
+            os.chmod(saves, 0o555)
+        p.run_game("NOFOTO", env={"VALTAKOURA_SAVE_DIR": saves}, prefix=prefix)
+        _save_from_the_game_screen(p)
+        _fails_and_plays_on(p, "Permission denied", save, OLD_SAVE)
+        # Once the directory may be written, the next save goes through.
+        os.chmod(saves, 0o777)
+        p.keys("Enter")  # the highlight stayed on Tallenna peli
+        p.wait_until(lambda: open(save, "rb").read().startswith(b"14,14,14,"), "the second save")
+        p.wait_for("Tallenna peli")
+        check("Peliä ei voitu" not in "\n".join(p.text()), "the second save failed", p)
+
+
+def save_on_a_full_disk(binary):
+    with Pane("full-disk-save", binary) as p:
+        save = os.path.join(p.workdir, "save1.tlk")
+        with open(save, "wb") as f:
+            f.write(OLD_SAVE)
+        # Not a byte more may be written: what a full disk or a quota does.
+        p.run_game("NOFOTO", prefix="ulimit -f 0;")
+        _save_from_the_game_screen(p)
+        _fails_and_plays_on(p, "File too large", save, OLD_SAVE)
+        p.keys("Escape")
+        p.wait_for("Oletko varma")
+        p.type("k")
+        p.keys("Enter")
+        check(p.exit_status() == 0, "exit status not 0", p)
+
+
 TESTS = {f.__name__: f for f in [special_save_goes_to_the_trap, special_picture_goes_to_the_trap,
-                                  planted_link_is_not_written_through]}
+                                  planted_link_is_not_written_through, save_in_a_read_only_directory,
+                                  save_on_a_full_disk]}
 
 if __name__ == "__main__":
     main(TESTS)
