@@ -46,7 +46,7 @@ class RandomPlayTest : public ::testing::TestWithParam<unsigned> {
 TEST_P(RandomPlayTest, GamesEndOnlyTheirOwnWaysAndKeepTheSaveWhole) {
   const unsigned seed = GetParam();
   int totalKeys = 0, ended = 0;
-  for (int run = 0; run < 12 && totalKeys < 40000; ++run) {
+  for (int run = 0; run < 50 && totalKeys < 160000; ++run) {
     HeadlessHost host(3600.0 * ((seed * 7 + run) % 24) + 0.01 * run);
     RandomPlayer player(seed * 1000 + run, 4000);
     int keys = 0;
@@ -85,6 +85,13 @@ TEST_P(RandomPlayTest, GamesEndOnlyTheirOwnWaysAndKeepTheSaveWhole) {
     }
     for (const auto& entry : std::filesystem::directory_iterator("."))
       EXPECT_EQ(entry.path().filename(), "save1.tlk") << "run " << run << " left a temporary file";
+    // Wherever the game stood when it ended, a save of it loads again to
+    // the very same state: no value the game reaches is refused.
+    const std::string saved = saveFileText(game.state);
+    GameState reloaded;
+    initialiseGameState(reloaded);
+    EXPECT_NO_THROW(readSaveFileText(reloaded, saved)) << "run " << run << ":\n" << saved;
+    EXPECT_EQ(saveFileText(reloaded), saved) << "run " << run;
   }
   RecordProperty("keys", totalKeys);
   RecordProperty("ended", ended);
