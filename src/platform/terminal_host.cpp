@@ -336,6 +336,11 @@ class TerminalHost : public Host {
 
   Speaker& speaker() override { return *speaker_; }
 
+  void watchSize(SizeListener listener) override {
+    sizeListener_ = std::move(listener);
+    if (sizeListener_) sizeListener_(COLS, LINES);
+  }
+
   bool presented() const { return presented_; }
   const Screen& shown() const { return shown_; }
   Depth depth() const { return depth_; }
@@ -549,6 +554,7 @@ class TerminalHost : public Host {
     if (!resized) return false;
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    if (sizeListener_) sizeListener_(COLS, LINES);
     return true;
   }
 
@@ -556,6 +562,7 @@ class TerminalHost : public Host {
   double pendingSince_ = 0;  // when the bytes the decoder holds began to wait
   std::deque<std::string> queue_;
   std::unique_ptr<Speaker> speaker_;
+  SizeListener sizeListener_;
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   std::map<std::pair<int, int>, short> pairs_;
