@@ -1,0 +1,106 @@
+"""Recordings in a real terminal: a game recorded with --record replays to
+the same last screen at --speed max, a recording that stops mid-game hands
+the game to the player, and a key pauses a replay at the recorded pace."""
+
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from tmux_harness import Pane, check, main  # noqa: E402
+from test_menus import highlighted  # noqa: E402
+
+REPLAYS = os.path.join(HERE, "..", "replays")
+
+
+def _above_exit(p):
+    """The pane's rows above the shell's EXIT= line."""
+    text = p.text()
+    return text[:next(i for i, line in enumerate(text) if line.startswith("EXIT="))]
+
+
+def recorded_game_replays_to_its_end(binary):
+    with Pane("record", binary) as p:
+        rec = os.path.join(p.workdir, "game.rec")
+        p.run_game("--record", rec, "NOFOTO")
+        p.wait_for("UUSI PELI")
+        p.keys("Enter")
+        p.wait_for("Seuraava viikko")
+        p.keys(*["Up"] * 7, "Enter")  # Verot/tullit/lisät
+        p.wait_for("Veroprosentti on")
+        p.keys("Right", "Right", "Escape")
+        p.wait_for("Seuraava viikko")
+        p.keys(*["Down"] * 5, "Enter")  # Tallenna peli
+        p.wait_until(lambda: os.path.exists(os.path.join(p.workdir, "save1.tlk")), "the save")
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type("k")
+        p.keys("Enter")
+        check(p.exit_status() == 0, "the recorded game did not end with status 0", p)
+        recorded = _above_exit(p)
+        check(any("Kiitos kun pelasit." in line for line in recorded), "no farewell", p)
+        with open(rec) as f:
+            recording = f.read()
+        with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
+            save = f.read()
+        lines = recording.split("\n")
+        check(lines[0].startswith("valtakoura-recording 1 ") and sum(line.startswith("key ") for line in lines) > 10,
+              "the recording holds no header or no keys", p)
+
+    with Pane("replay", binary) as p:
+        with open(os.path.join(p.workdir, "game.rec"), "w") as f:
+            f.write(recording)
+        # Another time of day: the dice must come from the recorded clock.
+        p.run_game("--replay", "game.rec", "--speed", "max", env={"VALTAKOURA_CLOCK": "1000"})
+        check(p.exit_status() == 0, "the replay did not end with status 0", p)
+        replayed = _above_exit(p)
+        check(replayed == recorded, "the replay ended on another screen:\n" + "\n".join(recorded), p)
+        with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
+            check(f.read() == save, "the replayed game saved another state", p)
+
+
+def replay_hands_over_where_the_recording_stops(binary):
+    """The long recording ends mid-game (its game was killed): the terminal
+    shows the same screen as a headless replay, and the keys are then the
+    player's."""
+    with open(os.path.join(REPLAYS, "long_game.expected"), encoding="utf-8") as f:
+        expected = [line.rstrip() for line in f.read().split("\n")[:25]]
+    with Pane("handover", binary) as p:
+        p.run_game("--replay", os.path.join(REPLAYS, "long_game.rec"), "--speed", "max")
+        p.wait_until(lambda: [line.rstrip() for line in (p.text() + [""] * 25)[:25]] == expected,
+                     "the recording's last screen", timeout=30)
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type("e")
+        p.keys("Enter")
+        p.wait_gone("Oletko varma")
+        check(p.row(1).startswith("Viikko  13"), "the game did not go on where the recording stopped", p)
+
+
+def a_key_pauses_the_replay(binary):
+    with Pane("pause", binary) as p:
+        rec = os.path.join(p.workdir, "menu.rec")
+        with open(rec, "w") as f:
+            f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\n'
+                    "key 1.0 down\nkey 3.0 down\nkey 5.0 down\n")
+        p.run_game("--replay", rec)
+        p.wait_for("UUSI PELI")
+        p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the first recorded key", timeout=3)
+        p.keys("x")  # pauses
+        time.sleep(3)
+        check(highlighted(p) == ["LATAA PELI"], "the replay went on while paused", p)
+        p.keys("x")  # goes on
+        p.wait_until(lambda: highlighted(p) == ["STORY"], "the second recorded key", timeout=4)
+        p.keys("Escape")  # the game is the player's now
+        time.sleep(2.5)
+        check(highlighted(p) == ["STORY"], "a recorded key came after Esc", p)
+        p.keys("Up")
+        p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the player's own key")
+
+
+TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
+                                  a_key_pauses_the_replay]}
+
+if __name__ == "__main__":
+    main(TESTS)
