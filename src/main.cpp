@@ -46,6 +46,7 @@ bool haveDisplay() {
 struct Session {
   const CommandLine& options;
   std::string arguments;                      // the tail the game reads
+  std::string language;                       // the texts' language
   std::optional<recording::Recording> replay; // read before anything is shown
   std::unique_ptr<std::ofstream> record;
 };
@@ -69,7 +70,13 @@ bool loadReplay(Session& s) {
   if (parsed.recording.gameVersion != VALTAKOURA_VERSION)
     std::fprintf(stderr, "valtakoura: warning: %s was recorded by version %s, this is %s; it may not replay the same\n",
                  file.c_str(), parsed.recording.gameVersion.c_str(), VALTAKOURA_VERSION);
+  // The screens' texts and letter keys depend on the language: a replay
+  // in another one would go astray.
+  if (!s.options.language.empty() && s.options.language != parsed.recording.language)
+    std::fprintf(stderr, "valtakoura: warning: %s replays in the language it was recorded in (%s), not %s\n",
+                 file.c_str(), parsed.recording.language.c_str(), s.options.language.c_str());
   s.arguments = parsed.recording.arguments;
+  s.language = parsed.recording.language;
   s.replay = std::move(parsed.recording);
   return true;
 }
@@ -102,7 +109,7 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
   }
   std::optional<RecordingHost> recorder;
   if (s.record) {
-    recorder.emplace(*host, *s.record, s.arguments);
+    recorder.emplace(*host, *s.record, s.language, s.arguments);
     host = &*recorder;
   }
   Game game(*host);
@@ -148,17 +155,18 @@ int main(int argc, char** argv) {
     std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
     return 0;
   }
+  Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
+                  nullptr};
+  if (!options.replay.empty() && !loadReplay(session)) return 2;
   Catalogue catalogue;
   std::string problem;
-  if (!loadLanguage(chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), catalogue, problem)) {
+  if (!loadLanguage(session.language, catalogue, problem)) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
     std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", problem.c_str(), known.c_str());
     return 2;
   }
   useCatalogue(std::move(catalogue));
-  Session session{options, options.tail, std::nullopt, nullptr};
-  if (!options.replay.empty() && !loadReplay(session)) return 2;
   if (!options.record.empty() && !openRecord(session)) return 2;
 
   if (options.headless) {

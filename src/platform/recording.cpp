@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/cp437.h"
+#include "shell/translation.h"
 
 namespace recording {
 
@@ -174,9 +175,9 @@ std::optional<std::string> keyFromWord(std::string_view word) {
   return std::string(1, static_cast<char>(b));
 }
 
-std::string headerLine(std::string_view gameVersion, std::string_view arguments) {
+std::string headerLine(std::string_view gameVersion, std::string_view language, std::string_view arguments) {
   return std::string(kMagic) + " " + std::to_string(kFormat) + " " + std::string(gameVersion) + " " +
-         quoted(arguments) + "\n";
+         std::string(language) + " " + quoted(arguments) + "\n";
 }
 
 std::string eventLine(const Event& e) {
@@ -230,6 +231,17 @@ Parsed parse(std::string_view text) {
       const std::optional<std::string> args =
           quote == std::string_view::npos ? std::nullopt : unquoted(line.substr(quote));
       if (!args) return refuse(lineNo, "bad argument text");
+      // The language stands between the version and the arguments;
+      // recordings from before the game had languages name none.
+      const std::size_t afterVersion = static_cast<std::size_t>(w[2].data() + w[2].size() - line.data());
+      if (quote < afterVersion) return refuse(lineNo, "bad version \"" + std::string(w[2]) + "\"");
+      std::string_view language = line.substr(afterVersion, quote - afterVersion);
+      while (!language.empty() && language.front() == ' ') language.remove_prefix(1);
+      while (!language.empty() && language.back() == ' ') language.remove_suffix(1);
+      if (!language.empty()) {
+        if (!validLanguageCode(language)) return refuse(lineNo, "bad language \"" + std::string(language) + "\"");
+        rec.language = language;
+      }
       rec.arguments = *args;
       header = true;
       continue;

@@ -2,7 +2,8 @@
 // a line, as plain text that a bug report can carry and a person can read
 // and trim.
 //
-//   valtakoura-recording 1 2.0.0 "NOFOTO"     format, game version, argument tail
+//   valtakoura-recording 1 2.0.0 fi "NOFOTO"  format, game version, language,
+//                                             argument tail (no language: fi)
 //   key 1.250000 down                         a key and its time since start
 //   timeout 3.008000                          a wait for a key that ran out
 //   clock 43200.25                            a reading of the time of day
@@ -35,12 +36,14 @@ struct Event {
 struct Recording {
   int format = kFormat;
   std::string gameVersion;
+  // The texts and the letter keys of the screens depend on it.
+  std::string language = "fi";
   std::string arguments;
   std::vector<Event> events;
 };
 
 // The lines as they are written, each with its line end.
-std::string headerLine(std::string_view gameVersion, std::string_view arguments);
+std::string headerLine(std::string_view gameVersion, std::string_view language, std::string_view arguments);
 std::string eventLine(const Event& event);
 
 // A key as a word of the recording ("down", "k", "ä", "0x1f") and back;

@@ -2,9 +2,10 @@
 
 #include "platform/recording.h"
 
-RecordingHost::RecordingHost(Host& inner, std::ostream& out, std::string_view arguments)
+RecordingHost::RecordingHost(Host& inner, std::ostream& out, std::string_view language,
+                             std::string_view arguments)
     : inner_(inner), out_(out), start_(inner.monotonicSeconds()) {
-  write(recording::headerLine(VALTAKOURA_VERSION, arguments));
+  write(recording::headerLine(VALTAKOURA_VERSION, language, arguments));
   inner_.watchSize([this](int columns, int rows) {
     recording::Event e;
     e.kind = recording::Event::Kind::Size;

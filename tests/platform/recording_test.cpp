@@ -38,7 +38,7 @@ TEST(RecordingFormatTest, KeysAsWordsAndBack) {
 }
 
 TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
-  std::string text = recording::headerLine("2.0.0", " nofoto \"x\"\\\x01");
+  std::string text = recording::headerLine("2.0.0", "en", " nofoto \"x\"\\\x01");
   Event key{Event::Kind::Key, 1.25, std::string(key::Down)};
   Event timeout{Event::Kind::Timeout, 1.5};
   Event clock{Event::Kind::Clock};
@@ -53,6 +53,9 @@ TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
   const recording::Parsed p = recording::parse(text + "# a note\n\n");
   ASSERT_FALSE(p.error) << p.error->message;
   EXPECT_EQ(p.recording.gameVersion, "2.0.0");
+  EXPECT_EQ(p.recording.language, "en");
+  // Written before there were languages: Finnish.
+  EXPECT_EQ(recording::parse("valtakoura-recording 1 2.0.0 \"NOFOTO\"\n").recording.language, "fi");
   EXPECT_EQ(p.recording.arguments, " nofoto \"x\"\\\x01");
   ASSERT_EQ(p.recording.events.size(), 5u);
   EXPECT_EQ(p.recording.events[0].key, key.key);
@@ -78,6 +81,10 @@ TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
       {"valtakoura-recording x 2.0.0 \"\"\n", 1, "bad format"},
       {"valtakoura-recording 1 2.0.0 NOFOTO\n", 1, "bad argument"},
       {"valtakoura-recording 1 2.0.0 \"a\\q\"\n", 1, "bad argument"},
+      {"valtakoura-recording 1 2.0.0 e/n \"\"\n", 1, "bad language \"e/n\""},
+      {"valtakoura-recording 1 2.0.0 en fi \"\"\n", 1, "bad language \"en fi\""},
+      {"valtakoura-recording 1 2.0.0 en\n", 1, "bad argument"},
+      {"valtakoura-recording 1 2\"x y\"\n", 1, "bad version"},
       {head + "key 1.0 up\nfly 2.0\n", 3, "unknown event \"fly\""},
       {head + "key 1.0 up\nkey 1.5\n", 3, "truncated"},
       {head + "key 1.0 up\nkey 1.5 down", 3, "truncated"},
@@ -117,7 +124,7 @@ TEST(RecorderTest, WritesWhatPassesThroughAndGivesTheSameValues) {
   inner.press(key::Up);
   inner.type("ä");
   std::ostringstream out;
-  RecordingHost rec(inner, out, "NOFOTO");
+  RecordingHost rec(inner, out, "fi", "NOFOTO");
   inner.sleepFor(1.0);  // the recorder's own clock starts at 0
   EXPECT_EQ(rec.readKey(-1), key::Up);
   EXPECT_EQ(rec.readKey(250), "\x84");
@@ -125,7 +132,7 @@ TEST(RecorderTest, WritesWhatPassesThroughAndGivesTheSameValues) {
   EXPECT_EQ(rec.timeOfDay(), 43200.5);
   EXPECT_EQ(rec.monotonicSeconds(), 1.25);
   EXPECT_EQ(out.str(),
-            "valtakoura-recording 1 " VALTAKOURA_VERSION " \"NOFOTO\"\n"
+            "valtakoura-recording 1 " VALTAKOURA_VERSION " fi \"NOFOTO\"\n"
             "key 1.000000 up\n"
             "key 1.000000 ä\n"
             "timeout 1.250000\n"
