@@ -122,15 +122,10 @@ def save_in_a_read_only_directory(binary):
         save = os.path.join(saves, "save1.tlk")
         with open(save, "wb") as f:
             f.write(OLD_SAVE)
-        prefix = ""
-        if os.geteuid() == 0:
-            # Root writes anywhere: the game runs as nobody, who can only
-            # read the directory.
-            os.chmod(p.workdir, 0o755)
-            os.chmod(saves, 0o755)
-            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups"
-        else:
-            os.chmod(saves, 0o555)
+        os.chmod(saves, 0o555)
+        # Root writes anywhere: the game runs without the capabilities that
+        # let it pass over the permission bits.
+        prefix = "setpriv --bounding-set=-dac_override,-dac_read_search" if os.geteuid() == 0 else ""
         p.run_game("NOFOTO", env={"VALTAKOURA_SAVE_DIR": saves}, prefix=prefix)
         _save_from_the_game_screen(p)
         _fails_and_plays_on(p, "Permission denied", save, OLD_SAVE)
