@@ -26,9 +26,9 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "platform/terminal_colors.h"
-#include "platform/terminal_graphics.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
+#include "platform/terminal_pictures.h"
 #include "shell/cp437.h"
 
 // curses.h defines these as macros; the colour tables rely on the ANSI order.
@@ -42,6 +42,13 @@ using termcolor::Depth;
 // The smallest window the game fits in: row 25 is never written, so 24
 // rows will do.
 constexpr int kMinRows = 24;
+
+// Where the 80 x 25 screen stands in the curses window.
+struct TerminalArea {
+  int top = 0;
+  int left = 0;
+  int rows = kRows;  // 24 or 25: how many rows of the screen fit
+};
 
 // ---------------------------------------------------------------------------
 // What a fatal signal handler needs to put the terminal back. Filled before
@@ -116,14 +123,33 @@ void catchStops() {
   sigaction(SIGTSTP, &act, nullptr);
 }
 
-void appendCapability(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+void appendRestore(const char* s) {
   const std::size_t n = std::strlen(s);
   if (g_restore.length + n > sizeof g_restore.sequence) return;
   std::memcpy(g_restore.sequence + g_restore.length, s, n);
   g_restore.length += n;
 }
+
+void appendCapability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  appendRestore(s);
+}
+
+// Writes bytes past curses, which has flushed its own by then.
+void writeRaw(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("the terminal stopped taking output");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// How long the terminal may take to answer at start-up. Terminals answer
+// within milliseconds; the wait is whole only where nothing answers.
+constexpr int kQuestionTimeoutMs = 200;
 
 class NoTerminal : public std::runtime_error {
  public:
@@ -166,6 +192,7 @@ class TerminalSession {
     }
   }
   ~TerminalSession() { undoAll(); }
+  const termpic::TerminalReply& reply() const { return reply_; }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -249,6 +276,17 @@ class TerminalSession {
     typeahead(-1);
     curs_set(0);
     if (has_colors()) start_color();
+    askAboutPictures();
+  }
+
+  // Whether the terminal can show sixel graphics, and its cell size, asked
+  // before the game reads a key; keys typed meanwhile are kept for the
+  // host's decoder.
+  void askAboutPictures() {
+    bool needsQuestion = false;
+    termpic::chooseFromEnvironment(termpic::currentEnvironment(Depth::Colors256), needsQuestion);
+    if (!needsQuestion) return;
+    reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
   }
 
   void undoAll() {
@@ -260,13 +298,14 @@ class TerminalSession {
   }
 
   std::vector<std::function<void()>> undo_;
+  termpic::TerminalReply reply_;
 };
 
 // ---------------------------------------------------------------------------
 
 class TerminalHost : public Host {
  public:
-  TerminalHost() : speaker_(makeSpeaker()) {
+  explicit TerminalHost(const termpic::TerminalReply& reply) : speaker_(makeSpeaker()), reply_(reply) {
     if (!has_colors()) depth_ = Depth::Mono;
     else if (COLORS >= 0x1000000) depth_ = Depth::Direct;
     else if (COLORS >= 256) depth_ = Depth::Colors256;
@@ -274,6 +313,15 @@ class TerminalHost : public Host {
     else depth_ = Depth::Colors8;
     hasDim_ = (term_attrs() & A_DIM) != 0;
     setBackground();
+    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
+    // A picture the terminal keeps must not outlive a fatal signal either.
+    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
+    // Keys typed while the terminal was being asked come first.
+    std::vector<std::string> keys;
+    decoder_.feed(reply_.otherBytes, keys);
+    if (decoder_.pending()) pendingSince_ = monotonicNow();
+    queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
 
   void present(const Screen& screen) override {
@@ -392,13 +440,21 @@ class TerminalHost : public Host {
 
     if (everything) {
       werase(stdscr);
-      pictureShown_ = shown_.graphicsMode && drawGraphicsPage(shown_, area);
-      for (int row = 1; row <= area.rows; ++row)
-        for (int col = 1; col <= kCols; ++col) {
-          const Cell& c = shown_.at(row, col);
-          if (pictureShown_ && c.ch == ' ') continue;
-          drawCell(area, row, col, c);
-        }
+      const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+      // Sixel and kitty pixels stay on the screen until it is cleared.
+      if (picture || pictureShown_) clearok(curscr, TRUE);
+      if (picture) {
+        // curses clears the screen and believes it blank; the picture and
+        // its text go past it.
+        wnoutrefresh(stdscr);
+        doupdate();
+        writeRaw(pictures_->encode(shown_, pictureArea(area)) + cursorWhereCursesThinks());
+      } else {
+        if (pictureShown_) writeRaw(pictures_->removal());
+        for (int row = 1; row <= area.rows; ++row)
+          for (int col = 1; col <= kCols; ++col) drawCell(area, row, col, shown_.at(row, col));
+      }
+      pictureShown_ = picture;
     } else {
       for (int row = 1; row <= area.rows; ++row)
         for (int col = 1; col <= kCols; ++col)
@@ -417,12 +473,35 @@ class TerminalHost : public Host {
     doupdate();
   }
 
+  termpic::Area pictureArea(const TerminalArea& a) const {
+    termpic::Area p;
+    p.top = a.top;
+    p.left = a.left;
+    p.rows = a.rows;
+    p.windowRows = LINES;
+    p.cellWidth = reply_.cellWidth;
+    p.cellHeight = reply_.cellHeight;
+    // The window's own size in pixels, where it tells, is the latest.
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 &&
+        ws.ws_row > 0) {
+      p.cellWidth = ws.ws_xpixel / ws.ws_col;
+      p.cellHeight = ws.ws_ypixel / ws.ws_row;
+    }
+    return p;
+  }
+
+  static std::string cursorWhereCursesThinks() {
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    return "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
+  }
+
   TerminalArea layout() const {
     TerminalArea a;
     a.rows = LINES >= kRows ? kRows : kMinRows;
     a.top = LINES > a.rows ? (LINES - a.rows) / 2 : 0;
     a.left = COLS > kCols ? (COLS - kCols) / 2 : 0;
-    a.depth = depth_;
     return a;
   }
 
@@ -563,6 +642,8 @@ class TerminalHost : public Host {
   std::deque<std::string> queue_;
   std::unique_ptr<Speaker> speaker_;
   SizeListener sizeListener_;
+  termpic::TerminalReply reply_;
+  std::unique_ptr<termpic::Encoder> pictures_;
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   std::map<std::pair<int, int>, short> pairs_;
@@ -595,7 +676,7 @@ int runInTerminal(const std::function<int(Host&)>& game) {
   bool hasDim = false;
   try {
     TerminalSession session;
-    TerminalHost host;
+    TerminalHost host(session.reply());
     status = game(host);
     haveLast = host.presented();
     last = host.shown();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/picture_render.h"
+#include "platform/terminal_pictures.h"
 #include "screen_test.h"
 #include "shell/leaving.h"
 #include "shell/startup.h"
@@ -169,9 +169,17 @@ TEST_F(PictureTest, PixelsCoverTheHeaderMessagesAndLaterTextStays) {
   EXPECT_TRUE(shows(2, 1, "Väärän tyyppinen PCX")) << "row 2 lies below the pixels";
   console().locate(1, 1);
   console().printText("Latasitko");
-  const picture::RenderedPicture frame = picture::renderPicture(console().screen(), 25, 80);
-  EXPECT_EQ(frame.at(0, 0).ch, 'L');
-  EXPECT_FALSE(frame.at(0, 9).text) << "no trace of the covered message";
+  // What stands over the picture on row 1: the new word, a gap where the
+  // pixels covered the message, then the message's uncovered end.
+  std::vector<int> columns;
+  std::string letters;
+  for (const termpic::TextCell& t : termpic::textOverPicture(console().screen(), 25))
+    if (t.row == 1) {
+      columns.push_back(t.col);
+      letters += static_cast<char>(t.cell.ch);
+    }
+  EXPECT_EQ(letters, "LatasitkoePCX.");
+  EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16}));
 }
 
 TEST_F(PictureTest, FilesShorterThanAPaletteFail) {
@@ -244,10 +252,12 @@ TEST_F(PictureTest, MissingPictureGoesToTheTrapOnTheGraphicsScreen) {
   EXPECT_EQ(textAt(shown, 3, 1, 32), "Haluatko tallentaa pelisi? (k/e)");
   EXPECT_EQ(textAt(shown, 4, 1, 3), "???");
   // What the terminal draws: the trap's letters over the picture.
-  const picture::RenderedPicture frame = picture::renderPicture(shown, 25, 80);
-  EXPECT_TRUE(frame.at(0, 0).text);
-  EXPECT_EQ(frame.at(0, 0).ch, 'L');
-  EXPECT_FALSE(frame.at(10, 10).text);
+  const std::vector<termpic::TextCell> text = termpic::textOverPicture(shown, 25);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text[0].row, 1);
+  EXPECT_EQ(text[0].col, 1);
+  EXPECT_EQ(text[0].cell.ch, 'L');
+  for (const termpic::TextCell& t : text) EXPECT_LE(t.row, 4) << "only the trap's lines stand over the picture";
 }
 
 TEST_F(PictureTest, StartUpShowsTheBuiltPicturesThenTheTitle) {

@@ -1,0 +1,442 @@
+#include "platform/terminal_pictures.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/terminal_output.h"
+#include "shell/cp437.h"
+
+extern char** environ;
+
+namespace termpic {
+
+using termcolor::Depth;
+
+const char* modeName(Mode mode) {
+  switch (mode) {
+    case Mode::None: return "none";
+    case Mode::Symbols: return "symbols";
+    case Mode::Sixel: return "sixel";
+    case Mode::Kitty: return "kitty";
+    case Mode::Iterm: return "iterm";
+  }
+  return "none";
+}
+
+bool parseModeName(std::string_view name, Mode& mode) {
+  for (Mode m : {Mode::None, Mode::Symbols, Mode::Sixel, Mode::Kitty, Mode::Iterm})
+    if (name == modeName(m)) {
+      mode = m;
+      return true;
+    }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Asking the terminal.
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The numbers of a CSI parameter string "12;3;45".
+std::vector<int> parameters(std::string_view p) {
+  std::vector<int> out(1, 0);
+  for (char c : p) {
+    if (c == ';') out.push_back(0);
+    else if (isDigit(c) && out.back() < 100000) out.back() = out.back() * 10 + (c - '0');
+  }
+  return out;
+}
+
+}  // namespace
+
+TerminalReply parseReplies(std::string_view bytes, bool& complete) {
+  TerminalReply reply;
+  complete = false;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // A reply: ESC [ (?) digits and semicolons, then its final letter.
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      const bool privateMark = j < bytes.size() && bytes[j] == '?';
+      if (privateMark) ++j;
+      const std::size_t from = j;
+      while (j < bytes.size() && (isDigit(bytes[j]) || bytes[j] == ';')) ++j;
+      if (j < bytes.size()) {
+        const std::vector<int> p = parameters(bytes.substr(from, j - from));
+        if (privateMark && bytes[j] == 'c') {
+          reply.answered = true;
+          // The first number is the terminal's class, the rest its features.
+          reply.sixel = std::find(p.begin() + 1, p.end(), 4) != p.end();
+          complete = true;
+          i = j + 1;
+          continue;
+        }
+        if (!privateMark && bytes[j] == 't' && p.size() == 3 && p[0] == 6) {
+          if (p[1] > 0 && p[2] > 0 && p[1] <= 1000 && p[2] <= 1000) {
+            reply.cellHeight = p[1];
+            reply.cellWidth = p[2];
+          }
+          i = j + 1;
+          continue;
+        }
+      }
+    }
+    reply.otherBytes += bytes[i];
+    ++i;
+  }
+  return reply;
+}
+
+TerminalReply askTerminal(int in, int out, int timeoutMs) {
+  std::size_t written = 0;
+  while (written < kQuestion.size()) {
+    const ssize_t n = write(out, kQuestion.data() + written, kQuestion.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    written += static_cast<std::size_t>(n);
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string got;
+  bool complete = false;
+  TerminalReply reply;
+  for (;;) {
+    reply = parseReplies(got, complete);
+    if (complete) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{in, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) break;
+    char buf[256];
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    // A terminal that keeps talking is not answering us.
+    if (got.size() > 4096) break;
+  }
+  return reply;
+}
+
+// ---------------------------------------------------------------------------
+// Choosing.
+
+Environment currentEnvironment(Depth depth) {
+  Environment env;
+  env.depth = depth;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.variables.emplace_back(*e);
+  return env;
+}
+
+std::string variable(const Environment& env, std::string_view name) {
+  for (const std::string& v : env.variables)
+    if (v.size() > name.size() && v.compare(0, name.size(), name) == 0 && v[name.size()] == '=')
+      return v.substr(name.size() + 1);
+  return "";
+}
+
+namespace {
+
+// chafa's terminal database over the given variables (it reads TERM,
+// TERM_PROGRAM, COLORTERM, VTE_VERSION and the like from them).
+ChafaTermInfo* detectTermInfo(const Environment& env) {
+  std::vector<char*> envp;
+  for (const std::string& v : env.variables) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
+  return chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+}
+
+bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// tmux and screen pass picture protocols on only when told to, and name
+// the outer terminal in variables they inherit; what they say of
+// themselves when asked is what holds.
+bool insideMultiplexer(const Environment& env) {
+  const std::string term = variable(env, "TERM");
+  return !variable(env, "TMUX").empty() || !variable(env, "STY").empty() || startsWith(term, "tmux") ||
+         startsWith(term, "screen");
+}
+
+}  // namespace
+
+Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion) {
+  Choice c;
+  const std::string colorterm = variable(env, "COLORTERM");
+  c.depth = env.depth;
+  if (env.depth != Depth::Mono && (colorterm == "truecolor" || colorterm == "24bit")) c.depth = Depth::Direct;
+
+  if (parseModeName(variable(env, "VALTAKOURA_PICTURES"), c.mode)) {
+    c.forced = true;
+    // A pixel mode still wants the cell size, which the terminal tells.
+    needsQuestion = c.mode == Mode::Sixel || c.mode == Mode::Kitty || c.mode == Mode::Iterm;
+    return c;
+  }
+
+  c.mode = Mode::Symbols;
+  if (!insideMultiplexer(env)) {
+    ChafaTermInfo* info = detectTermInfo(env);
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) c.mode = Mode::Kitty;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) c.mode = Mode::Sixel;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) c.mode = Mode::Iterm;
+    chafa_term_info_unref(info);
+    // Newer than this chafa's database: Ghostty speaks the kitty protocol.
+    if (c.mode == Mode::Symbols &&
+        (variable(env, "TERM") == "xterm-ghostty" || variable(env, "TERM_PROGRAM") == "ghostty"))
+      c.mode = Mode::Kitty;
+  }
+  // Asked always: sixel terminals often call themselves xterm, and the
+  // pixel modes want the cell size.
+  needsQuestion = true;
+  return c;
+}
+
+Choice choose(const Environment& env, const TerminalReply& reply) {
+  bool needsQuestion = false;
+  Choice c = chooseFromEnvironment(env, needsQuestion);
+  if (!c.forced && c.mode == Mode::Symbols && reply.sixel) c.mode = Mode::Sixel;
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Placing and drawing.
+
+namespace {
+
+// When neither the window nor the terminal says, chafa's own guess: cells
+// twice as tall as wide.
+constexpr int kGuessCellWidth = 10;
+constexpr int kGuessCellHeight = 20;
+
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+int imageHeight(Mode mode, const Placement& p) {
+  const int h = p.rows * p.cellHeight;
+  return mode == Mode::Sixel ? h / 6 * 6 : h;
+}
+
+namespace {
+
+int sixelHeight(const Placement& p) { return imageHeight(Mode::Sixel, p); }
+
+}  // namespace
+
+Placement place(Mode mode, const Area& area) {
+  Placement p;
+  p.cellWidth = area.cellWidth > 0 ? area.cellWidth : kGuessCellWidth;
+  p.cellHeight = area.cellHeight > 0 ? area.cellHeight : kGuessCellHeight;
+  int rows = area.rows;
+  if (mode != Mode::Kitty && area.top + rows >= area.windowRows) rows = area.windowRows - 1 - area.top;
+  rows = std::max(rows, 1);
+  const int width = kCols * p.cellWidth;
+  const int height = rows * p.cellHeight;
+  p.scale = std::max(1, std::min(width / kGraphicsWidth, height / kGraphicsHeight));
+  // A page larger than the area even at 1:1 is shown smaller, as it fits.
+  const bool fits = kGraphicsWidth <= width && kGraphicsHeight <= height;
+  const int shownWidth = fits ? kGraphicsWidth * p.scale : std::min(width, height * kGraphicsWidth / kGraphicsHeight);
+  const int shownHeight = fits ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth;
+  if (!fits) p.scale = 0;
+  p.cols = std::min(kCols, ceilDiv(shownWidth, p.cellWidth));
+  p.rows = std::min(rows, ceilDiv(shownHeight, p.cellHeight));
+  // chafa cuts a sixel image to whole bands of six pixel rows; one more
+  // cell row keeps the page whole.
+  if (mode == Mode::Sixel && sixelHeight(p) < shownHeight && p.rows < rows) ++p.rows;
+  p.col = (kCols - p.cols) / 2;
+  p.row = (rows - p.rows) / 2;
+  return p;
+}
+
+std::vector<TextCell> textOverPicture(const Screen& screen, int rows) {
+  std::vector<TextCell> out;
+  for (int r = 1; r <= std::min(rows, kRows); ++r)
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (cell.ch != ' ' && cell.ch != 0) out.push_back({r, c, cell});
+    }
+  return out;
+}
+
+namespace {
+
+std::uint8_t widen(std::uint8_t sixBit) {
+  const int v = sixBit & 63;
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+
+// The page as RGBA, scaled by nearest neighbour into a width x height
+// image whose shown part is shownWidth x shownHeight at its centre; the
+// rest black.
+std::vector<std::uint8_t> pageImage(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {widen(page.palette[i][0]), widen(page.palette[i][1]), widen(page.palette[i][2]), 255};
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4, 0);
+  for (std::size_t i = 3; i < image.size(); i += 4) image[i] = 255;
+  const int x0 = (width - shownWidth) / 2;
+  const int y0 = (height - shownHeight) / 2;
+  std::vector<int> sourceX(static_cast<std::size_t>(shownWidth));
+  for (int x = 0; x < shownWidth; ++x) sourceX[x] = x * kGraphicsWidth / shownWidth;
+  for (int y = 0; y < shownHeight; ++y) {
+    const std::uint8_t* row = &page.pixels[static_cast<std::size_t>(y * kGraphicsHeight / shownHeight) * kGraphicsWidth];
+    std::uint8_t* out = &image[(static_cast<std::size_t>(y0 + y) * width + x0) * 4];
+    for (int x = 0; x < shownWidth; ++x, out += 4) std::memcpy(out, colours[row[sourceX[x]]].data(), 4);
+  }
+  return image;
+}
+
+std::string moveTo(int row0, int col0) { return "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(col0 + 1) + "H"; }
+
+ChafaCanvasMode canvasMode(Depth depth) {
+  switch (depth) {
+    case Depth::Direct: return CHAFA_CANVAS_MODE_TRUECOLOR;
+    // The first sixteen follow the player's theme.
+    case Depth::Colors256: return CHAFA_CANVAS_MODE_INDEXED_240;
+    case Depth::Colors16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case Depth::Colors8: return CHAFA_CANVAS_MODE_INDEXED_8;
+    case Depth::Mono: return CHAFA_CANVAS_MODE_FGBG;
+  }
+  return CHAFA_CANVAS_MODE_INDEXED_8;
+}
+
+// The protocols' sequences where the database lacks them (a forced mode),
+// and kitty's with our own keys: one image id, so a new frame replaces the
+// last; no replies, which would arrive as input; the cursor left where it
+// is; drawn under the text printed over it.
+void setSequences(ChafaTermInfo* info) {
+  const auto set = [info](ChafaTermSeq seq, const char* text) { chafa_term_info_set_seq(info, seq, text, nullptr); };
+  if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+    set(CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
+    set(CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
+  }
+  if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
+    set(CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE, "\x1b]1337;File=inline=1;width=%1;height=%2;preserveAspectRatio=0:");
+    set(CHAFA_TERM_SEQ_END_ITERM2_IMAGE, "\a");
+  }
+  set(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, "\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\");
+  set(CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, "\x1b_Gm=1;");
+  set(CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK, "\x1b\\");
+  set(CHAFA_TERM_SEQ_END_KITTY_IMAGE, "\x1b_Gm=0\x1b\\");
+}
+
+constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
+
+}  // namespace
+
+struct Encoder::Chafa {
+  ChafaTermInfo* info = nullptr;
+  ChafaSymbolMap* symbols = nullptr;
+  ~Chafa() {
+    if (symbols) chafa_symbol_map_unref(symbols);
+    if (info) chafa_term_info_unref(info);
+  }
+};
+
+Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
+    : choice_(choice), hasDim_(hasDim), chafa_(std::make_unique<Chafa>()) {
+  textDepth_ = env.depth;
+  chafa_->info = detectTermInfo(env);
+  setSequences(chafa_->info);
+  chafa_->symbols = chafa_symbol_map_new();
+  // Blocks that every font with the box-drawing characters has: halves
+  // and quadrants; with few colours the shades help the dithering along.
+  int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
+  if (choice.depth == Depth::Colors16 || choice.depth == Depth::Colors8 || choice.depth == Depth::Mono)
+    tags |= CHAFA_SYMBOL_TAG_STIPPLE;
+  chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
+}
+
+Encoder::~Encoder() = default;
+
+std::string Encoder::removal() const { return choice_.mode == Mode::Kitty ? kKittyRemoval : ""; }
+
+std::string Encoder::encode(const Screen& screen, const Area& area) {
+  if (choice_.mode == Mode::None || area.rows <= 0) return "";
+  std::string out;
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_bg_color(config, 0x000000);
+  std::vector<std::uint8_t> image;
+  int width = 0, height = 0;
+  int row0 = area.top, col0 = area.left;
+
+  if (choice_.mode == Mode::Symbols) {
+    chafa_canvas_config_set_geometry(config, kCols, area.rows);
+    chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
+    chafa_canvas_config_set_dither_mode(
+        config, choice_.depth == Depth::Direct ? CHAFA_DITHER_MODE_NONE
+                : choice_.depth == Depth::Colors256 ? CHAFA_DITHER_MODE_ORDERED
+                                                   : CHAFA_DITHER_MODE_DIFFUSION);
+    // The page fills the 80 x 25 screen as it did in graphics mode.
+    width = kGraphicsWidth;
+    height = kGraphicsHeight;
+    image = pageImage(screen.graphics, width, height, width, height);
+  } else {
+    const Placement p = place(choice_.mode, area);
+    chafa_canvas_config_set_geometry(config, p.cols, p.rows);
+    chafa_canvas_config_set_cell_geometry(config, p.cellWidth, p.cellHeight);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(config, choice_.mode == Mode::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
+                                               : choice_.mode == Mode::Kitty ? CHAFA_PIXEL_MODE_KITTY
+                                                                             : CHAFA_PIXEL_MODE_ITERM2);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    // The image is made exactly the size of its cells, so chafa has
+    // nothing to resample and every pixel stays whole.
+    width = p.cols * p.cellWidth;
+    height = imageHeight(choice_.mode, p);
+    const int shownWidth = p.scale > 0 ? kGraphicsWidth * p.scale : std::min(width, height * 8 / 5);
+    const int shownHeight = p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * 5 / 8;
+    image = pageImage(screen.graphics, width, height, std::min(shownWidth, width), std::min(shownHeight, height));
+    row0 += p.row;
+    col0 += p.col;
+    if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
+  }
+
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), width, height, width * 4);
+  GString* printed = chafa_canvas_print(canvas, chafa_->info);
+  const std::string_view bytes(printed->str, printed->len);
+  if (choice_.mode == Mode::Symbols) {
+    // Row by row, each placed itself: the area may stand anywhere in a
+    // larger window, and a line feed would not return the carriage.
+    std::size_t from = 0;
+    for (int r = 0; from <= bytes.size() && r < area.rows; ++r) {
+      std::size_t to = bytes.find('\n', from);
+      if (to == std::string_view::npos) to = bytes.size();
+      out += moveTo(row0 + r, col0);
+      out.append(bytes.substr(from, to - from));
+      from = to + 1;
+    }
+  } else {
+    out += moveTo(row0, col0);
+    out.append(bytes);
+  }
+  g_string_free(printed, TRUE);
+  chafa_canvas_unref(canvas);
+
+  // Text printed on the graphics screen stands over the pixels.
+  Attr last{255, 255, false};
+  for (const TextCell& t : textOverPicture(screen, area.rows)) {
+    out += moveTo(area.top + t.row - 1, area.left + t.col - 1);
+    if (!(t.cell.attr == last)) out += termout::sgr(t.cell.attr, textDepth_, hasDim_);
+    last = t.cell.attr;
+    out += cp437::encodeUtf8(cp437::toUnicode[t.cell.ch]);
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+}  // namespace termpic
