@@ -438,11 +438,12 @@ class TerminalHost : public Host {
     // Over a picture a changed cell may uncover pixels; paint it all.
     if (pictureShown_ && shown_.cells != paintedScreen_.cells) everything = true;
 
+    // The terminal is cleared whole where it may show anything, and where
+    // pixels stand that a rewrite of the cells would not remove.
+    const bool picture = everything && shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+    if (afterUpheaval || !havePainted_ || (everything && (picture || pictureShown_))) clearok(curscr, TRUE);
     if (everything) {
       werase(stdscr);
-      const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
-      // Sixel and kitty pixels stay on the screen until it is cleared.
-      if (picture || pictureShown_) clearok(curscr, TRUE);
       if (picture) {
         // curses clears the screen and believes it blank; the picture and
         // its text go past it.
@@ -462,13 +463,11 @@ class TerminalHost : public Host {
     }
     paintedScreen_ = shown_;
     painted_ = area;
-    const bool havePaintedBefore = havePainted_;
     havePainted_ = true;
 
     const int cursorCol = shown_.cursorColumn > kCols ? kCols : shown_.cursorColumn;
     const bool cursorOn = shown_.cursorVisible && shown_.cursorRow >= 1 && shown_.cursorRow <= area.rows;
     setCursor(cursorOn, area.top + shown_.cursorRow - 1, area.left + cursorCol - 1);
-    if (afterUpheaval || !havePaintedBefore) clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
   }
