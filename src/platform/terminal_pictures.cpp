@@ -350,10 +350,8 @@ Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
   setSequences(chafa_->info);
   chafa_->symbols = chafa_symbol_map_new();
   // Blocks that every font with the box-drawing characters has: halves
-  // and quadrants; with few colours the shades help the dithering along.
-  int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
-  if (choice.depth == Depth::Colors16 || choice.depth == Depth::Colors8 || choice.depth == Depth::Mono)
-    tags |= CHAFA_SYMBOL_TAG_STIPPLE;
+  // and quadrants.
+  const int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
   chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
 }
 
@@ -375,10 +373,14 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-    chafa_canvas_config_set_dither_mode(
-        config, choice_.depth == Depth::Direct ? CHAFA_DITHER_MODE_NONE
-                : choice_.depth == Depth::Colors256 ? CHAFA_DITHER_MODE_ORDERED
-                                                   : CHAFA_DITHER_MODE_DIFFUSION);
+    // Few colours want dithering, and colours matched as the eye sees
+    // them: in plain RGB the dark trees of the lake come out purple. chafa's
+    // error diffusion scatters noise over whole regions with 8 or 16
+    // colours; its ordered pattern keeps them calm.
+    if (choice_.depth != Depth::Direct) {
+      chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+      chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_DIN99D);
+    }
     // The page fills the 80 x 25 screen as it did in graphics mode.
     width = kGraphicsWidth;
     height = kGraphicsHeight;

@@ -1,40 +1,121 @@
-"""The two start-up pictures in a real terminal, then the title screen."""
+"""The two start-up pictures in a real terminal, then the title screen.
+
+Inside tmux the pictures are drawn in character cells, so the pane holds
+them as text and colours: each terminal type must show a picture with
+enough cells and colours, the lake's dark sky at the top and its snow at
+the bottom."""
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, check, main  # noqa: E402
+from tmux_harness import Pane, check, main, parse_capture  # noqa: E402
 
-HALF_BLOCK = "▀"
+# How much of a cell each block glyph covers with its foreground colour.
+COVERAGE = {" ": 0.0, "█": 1.0, "▀": 0.5, "▄": 0.5, "▌": 0.5, "▐": 0.5, "▚": 0.5, "▞": 0.5,
+            "▘": 0.25, "▝": 0.25, "▖": 0.25, "▗": 0.25, "▙": 0.75, "▛": 0.75, "▜": 0.75, "▟": 0.75,
+            "░": 0.25, "▒": 0.5, "▓": 0.75}
+
+BASIC = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205), (0, 205, 205),
+         (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0), (255, 255, 0), (92, 92, 255),
+         (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
-def picture_colours(p):
-    """The set of (fg, bg) pairs of the half blocks on the pane."""
-    return {(s.fg, s.bg) for row in p.coloured() for ch, s in row if ch == HALF_BLOCK}
+def xterm_colour(n):
+    if n < 16:
+        return BASIC[n]
+    if n < 232:
+        n -= 16
+        steps = [0, 95, 135, 175, 215, 255]
+        return steps[n // 36], steps[n // 6 % 6], steps[n % 6]
+    v = 8 + 10 * (n - 232)
+    return v, v, v
+
+
+def rgb(sgr, default):
+    """An SGR colour as capture-pane writes it ("31", "38;5;17", "48;2;1;2;3")."""
+    if not sgr:
+        return default
+    parts = [int(x) for x in sgr.split(";")]
+    if parts[0] in (38, 48):
+        return tuple(parts[2:5]) if parts[1] == 2 else xterm_colour(parts[2])
+    base = parts[0] % 10
+    return BASIC[base + 8] if parts[0] >= 90 else BASIC[base]
+
+
+def luminance(c):
+    return (0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]) / 255
+
+
+def cell_brightness(ch, style):
+    fg = rgb(style.fg, BASIC[7])
+    bg = rgb(style.bg, BASIC[0])
+    if "reverse" in style.attrs:
+        fg, bg = bg, fg
+    share = COVERAGE.get(ch, 0.5)
+    return share * luminance(fg) + (1 - share) * luminance(bg)
+
+
+def picture_cells(p):
+    """(non-blank cells, colours in use, brightness of each row) of the pane."""
+    # -N: blanks at a row's end are cells of the picture too.
+    rows = parse_capture(p.tmux("capture-pane", "-e", "-p", "-N"))[:25]
+    painted = 0
+    colours = set()
+    brightness = []
+    for row in rows:
+        for ch, s in row:
+            if ch != " " or s.bg not in ("", "40", "48;5;0", "48;5;16", "48;2;0;0;0"):
+                painted += 1
+            if ch != " ":
+                colours.add(rgb(s.fg, BASIC[7]))
+            colours.add(rgb(s.bg, BASIC[0]))
+        brightness.append(sum(cell_brightness(ch, s) for ch, s in row) / 80)
+    return painted, colours, brightness
 
 
 def is_picture(p):
-    lines = p.text()
-    return len(lines) >= 25 and all(line.count(HALF_BLOCK) > 70 for line in lines[:25])
+    painted, colours, _ = picture_cells(p)
+    return painted >= 400 and len(colours) >= 6
 
 
-def pictures_then_title(binary):
-    with Pane("pictures", binary) as p:
-        # No pictures in the working directory: they come from the build.
-        p.run_game()
-        p.wait_until(lambda: is_picture(p), "the first picture")
-        first = picture_colours(p)
-        check(len(first) > 50, f"the picture has only {len(first)} colour pairs", p)
-        p.keys("x")
-        p.wait_until(lambda: is_picture(p) and picture_colours(p) != first, "the second picture")
-        p.keys("x")
-        p.wait_for("UUSI PELI")
-        # The title banner has a few half blocks of its own; a picture has thousands.
-        check(sum(line.count(HALF_BLOCK) for line in p.text()) < 200, "the picture stayed under the title", p)
+def lake_in_place(brightness):
+    """The lake picture: dark night sky over the top rows, snow over the
+    bottom ones, the trees and water between."""
+    sky = sum(brightness[:3]) / 3
+    snow = sum(brightness[22:25]) / 3
+    return sky < 0.3 and snow > 0.55, f"sky {sky:.2f}, snow {snow:.2f}"
 
 
-TESTS = {f.__name__: f for f in [pictures_then_title]}
+TERMINALS = [
+    ("256 colours", "TERM=xterm-256color"),
+    ("8 colours", "TERM=xterm"),
+    ("screen", "TERM=screen"),
+    ("direct colour", "TERM=xterm-256color COLORTERM=truecolor"),
+    ("monochrome", "TERM=vt100"),
+]
+
+
+def pictures_in_every_terminal(binary):
+    for name, env in TERMINALS:
+        with Pane("pictures", binary) as p:
+            p.run_game(prefix=f"env {env}")
+            p.wait_until(lambda: is_picture(p) or (name == "monochrome" and picture_cells(p)[0] >= 400),
+                         f"the lake picture in {name}")
+            painted, colours, brightness = picture_cells(p)
+            ok, where = lake_in_place(brightness)
+            check(ok, f"{name}: the lake picture is not in place: {where}", p)
+            lake = p.text()
+            p.keys("x")
+            p.wait_until(lambda: p.text() != lake and picture_cells(p)[0] >= 400, f"the title picture in {name}")
+            p.keys("x")
+            p.wait_for("UUSI PELI")
+            # The title banner has a few blocks of its own; a picture has hundreds.
+            blocks = sum(1 for line in p.text() for ch in line if COVERAGE.get(ch, 0) > 0)
+            check(blocks < 200, f"{name}: the picture stayed under the title ({blocks} blocks)", p)
+
+
+TESTS = {f.__name__: f for f in [pictures_in_every_terminal]}
 
 if __name__ == "__main__":
     main(TESTS)

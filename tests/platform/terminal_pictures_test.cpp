@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
-
-#include "extras/picture_viewer.h"
-#include "platform/headless_host.h"
-#include "shell/console.h"
-
-#include <chrono>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "extras/picture_viewer.h"
+#include "platform/headless_host.h"
+#include "shell/console.h"
+#include "shell/data_dir.h"
 
 namespace {
 
@@ -363,7 +363,7 @@ Screen startUpPicture(const char* name) {
   HeadlessHost host;
   Console console(host);
   console.enterGraphicsMode();
-  std::ifstream in(std::string(VALTAKOURA_BUILD_ASSETS) + "/" + name, std::ios::binary);
+  std::ifstream in(findDataFile(name), std::ios::binary);
   drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   return console.screen();
 }
