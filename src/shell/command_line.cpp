@@ -65,6 +65,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
+    {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
 };
 
 const OptionSpec* findOption(std::string_view word) {

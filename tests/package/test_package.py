@@ -47,7 +47,7 @@ def control_names_libraries_and_section(deb):
     fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if line.startswith(" ") and ": " in line)
     depends = fields.get("Depends", "")
     # Worked out from the binary by dpkg-shlibdeps, with versions.
-    for library in ("libc6 (>=", "libncursesw6", "libstdc++6"):
+    for library in ("libc6 (>=", "libncursesw6", "libstdc++6", "libchafa0"):
         check(library in depends, f"Depends lacks {library}: {depends!r}\n{info}")
     check(fields.get("Section") == "games", f"section {fields.get('Section')!r}")
     check(fields.get("Package") == "valtakoura", f"package {fields.get('Package')!r}")
