@@ -11,6 +11,7 @@ valid desktop entry.
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -19,6 +20,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from test_install import shows_both_pictures  # noqa: E402
 from tmux_harness import Pane, check  # noqa: E402
+from window_harness import WindowGame  # noqa: E402
 
 
 def run(*args, **kw):
@@ -99,6 +101,12 @@ def man_page_renders(deb):
         check(not missing, f"--help lists {missing}, which the man page dist/valtakoura.6.in does not document")
 
 
+def desktop_command(exec_line):
+    """The Exec value as a desktop runs it: the quoted arguments unquoted,
+    then the escapes the desktop entry format adds inside quotes undone."""
+    return [re.sub(r"\\(.)", r"\1", a) for a in shlex.split(exec_line.replace("\\\\", "\\"))]
+
+
 def launcher_is_valid_and_opens_the_window(deb):
     with Unpacked(deb) as u:
         entry = u.path("usr", "share", "applications", "valtakoura.desktop")
@@ -110,7 +118,22 @@ def launcher_is_valid_and_opens_the_window(deb):
         check(fields.get("Icon") == "valtakoura", f"icon {fields.get('Icon')!r}")
         check(re.search(r"\bvaltakoura --window\b", fields.get("Exec", "")) is not None,
               f"the launcher does not open the window: {fields.get('Exec')!r}")
-        check("VALTAKOURA_SAVE_DIR=" in fields.get("Exec", ""), "the launcher leaves the save in the current directory")
+
+        # Started the way a desktop starts it: the window opens and the save
+        # goes to the game's own data directory, not the current one.
+        home = u.path("home")
+        env = {"PATH": u.path("usr", "games") + ":/usr/bin:/bin", "HOME": home, "XDG_DATA_HOME": u.path("data")}
+        with WindowGame(*desktop_command(fields["Exec"]), env=env) as g:
+            for _ in range(2):  # both start-up pictures, then the title
+                g.wait_until(lambda s: sum(line.count("?") for line in s.lines()) > 1000, "a picture")
+                g.keys("x")
+            g.wait_for("UUSI PELI")
+            g.keys("Return")
+            g.wait_for("Seuraava viikko")
+            g.keys(*["Down"] * 10, "Return")  # Tallenna peli
+            save = u.path("data", "valtakoura", "save1.tlk")
+            g.wait_until(lambda s: os.path.isfile(save), "the save in $XDG_DATA_HOME/valtakoura")
+            check(not os.path.exists(os.path.join(g.workdir, "save1.tlk")), "a save in the current directory too")
 
 
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
