@@ -2,6 +2,9 @@
 keys from xdotool, the window read back cell by cell."""
 
 import os
+import shutil
+import subprocess
+import tempfile
 
 from tmux_harness import check, main
 from window_harness import WindowGame
@@ -55,7 +58,51 @@ def window_opens_without_a_terminal(binary):
         check(not os.path.exists(os.path.join(g.workdir, "save1.tlk")), "a save appeared")
 
 
-TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_opens_without_a_terminal]}
+def quit_from_the_game_screen(g):
+    g.keys("Escape")
+    g.wait_for("(k/e)")
+    g.type("k")
+    g.keys("Return")
+    g.wait_for("Kiitos kun pelasit")
+
+
+def window_records_and_replays(binary):
+    keep = tempfile.mkdtemp(prefix="valtakoura-window-recording-")
+    try:
+        recording = os.path.join(keep, "game.rec")
+        with WindowGame(binary, "--window", "--record", recording, "NOFOTO") as g:
+            g.wait_for("UUSI PELI")
+            g.keys("Down", "Up", "Return")
+            g.wait_for("Eduskuntatalo")
+            g.keys("Down", "Down")
+            g.type("ä")  # no key of the game screen: taken and ignored
+            quit_from_the_game_screen(g)
+            g.keys("space")
+            check(g.exit_status() == 0, f"recording ended with {g.game.returncode}: {g.errors()!r}")
+        with open(recording, encoding="utf-8") as f:
+            words = [line.split()[2] for line in f if line.startswith("key ")]
+        check(words == ["down", "up", "enter", "down", "down", "ä", "esc", "k", "enter"],
+              f"the window's keys were recorded as {words}")
+
+        # Played back without a window, the same keys reach the same end.
+        out = subprocess.run([binary, "--replay", recording, "--headless", "--dump"], capture_output=True,
+                             text=True, timeout=30, env=dict(os.environ, VALTAKOURA_CLOCK="43200"))
+        check(out.returncode == 0, f"headless replay: {out.returncode} {out.stderr!r}")
+        check("Kiitos kun pelasit" in out.stdout, f"headless replay ended elsewhere:\n{out.stdout}")
+
+        # Played back in the window; at its end the game waits for the player.
+        with WindowGame(binary, "--window", "--replay", recording, "--speed", "max") as g:
+            g.wait_for("Kiitos kun pelasit")
+            check(g.game.poll() is None, "the replay's window closed before a key")
+            g.keys("space")
+            check(g.exit_status() == 0, f"replay ended with {g.game.returncode}")
+            check(g.errors() == "", f"stderr: {g.errors()!r}")
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
+TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_opens_without_a_terminal,
+                                 window_records_and_replays]}
 
 if __name__ == "__main__":
     main(TESTS)
