@@ -198,6 +198,10 @@ class WindowGame:
             raise E2EFailure(f"import wrote {fields[3].decode()} levels a channel, not 255")
         return Shot(width, height, ppm[i + 1:])
 
+    def save_png(self, path):
+        """The window as it is now, in a PNG file of 8 bits a channel."""
+        self.x("import", "-window", self.window, "-depth", "8", "png24:" + path)
+
     def keys(self, *names):
         self.x("xdotool", "key", "--delay", "30", *names)
 
