@@ -3,6 +3,7 @@
 #include "platform/speaker_sdl.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,7 +75,8 @@ std::vector<Tone> tonesIn(const std::vector<std::int16_t>& s) {
 }
 
 TEST(SdlSpeaker, VictoryTuneAsTheDiskDriverWritesIt) {
-  const std::string file = ::testing::TempDir() + "valtakoura_tune.raw";
+  // Of this process alone: other checkouts run the same test meanwhile.
+  const std::string file = ::testing::TempDir() + "valtakoura_tune_" + std::to_string(getpid()) + ".raw";
   std::remove(file.c_str());
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
