@@ -37,9 +37,9 @@ struct Range {
 };
 
 constexpr double kMoney = 1e15;            // euros on an account or in a week's share
-constexpr double kBalance = 2e13;          // the panel's balance in hundredths of millions is a 32-bit whole number
+constexpr double kBalance = 2.147483e13;   // the panel's balance in hundredths of millions is a 32-bit whole number
 constexpr double kCount = 1e15;            // soldiers, armies, companies, a count of news
-constexpr double kPeople = 2147483647;     // the week's tax, rate x people / 100, is a 32-bit whole number
+constexpr double kPeople = 21474836470;    // a week's births, up to people / 10, are rounded to a 32-bit whole number
 constexpr double kSatisfaction = 1e9;      // its week's migration is rounded to a 32-bit whole number
 constexpr int kLongestName = 40;           // the company names of the game are at most 23 characters
 
