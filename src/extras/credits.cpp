@@ -10,16 +10,17 @@ void creditsScreen(Game& game) {
   con.setColor(7);
   con.locate(1, 1);
   con.printText("(C) Rimpsu soft 1999");
-  con.printText(TR("Kaikki oikeudet pidätetään."));
+  // The English line follows, so the Finnish one stays Finnish in any language.
+  con.printText(TRC("credits", "Kaikki oikeudet pidätetään."));
   con.printText("All rights reserved.");
   con.setColor(2);
-  con.printText(TR("IDEA&OHJELMOINTI: Pertti Pökkylä"));
+  con.printText(translate(TRW(39, "IDEA&OHJELMOINTI: Pertti Pökkylä")));
   con.setColor(3);
-  con.printText(TR("GRAFIIKAT: Väinö Väripää"));
+  con.printText(translate(TRW(39, "GRAFIIKAT: Väinö Väripää")));
   con.setColor(9);
-  con.printText(TR("JOHTAVA BETATESTAAJA: Jaska Jokunen,"));
-  con.printText(TR("BETATESTAJAT: Arvo Ankka, Olli Orava,"));
-  con.printText(TR("Leena Lätkä JA Hessu Hiihtäjä"));
+  con.printText(translate(TRW(39, "JOHTAVA BETATESTAAJA: Jaska Jokunen,")));
+  con.printText(translate(TRW(39, "BETATESTAJAT: Arvo Ankka, Olli Orava,")));
+  con.printText(translate(TRW(39, "Leena Lätkä JA Hessu Hiihtäjä")));
   con.setColor(6);
   con.printText(TR("THANKS TO: Radio Kuikka, Pakkaspojat,"));
   con.printText(TR("Mummo Mehiläinen JA Sysmän Sisut  "));
@@ -35,14 +36,14 @@ void creditsScreen(Game& game) {
 
   con.setColor(13);
   constexpr std::string_view kNote[] = {
-      TR_NOOP("Kaikki pelissä käytetyt nimet"),
-      TR_NOOP("ovat todellakin fiktiivisiä!"),
-      TR_NOOP("Mikäli sinusta silti tuntuu"),
-      TR_NOOP("että nimeäsi käytetään loukkaavasti,"),
-      TR_NOOP("niin ilmoita minulle ja asia"),
-      TR_NOOP("tullaan korjaamaan. Tosin perustelut"),
-      TR_NOOP("ovat paikalllaan. En todellakaan"),
-      TR_NOOP("halua loukata ketään."),
+      TRW(40, "Kaikki pelissä käytetyt nimet"),
+      TRW(40, "ovat todellakin fiktiivisiä!"),
+      TRW(40, "Mikäli sinusta silti tuntuu"),
+      TRW(40, "että nimeäsi käytetään loukkaavasti,"),
+      TRW(40, "niin ilmoita minulle ja asia"),
+      TRW(40, "tullaan korjaamaan. Tosin perustelut"),
+      TRW(40, "ovat paikalllaan. En todellakaan"),
+      TRW(40, "halua loukata ketään."),
   };
   for (int i = 0; i < 8; ++i) {
     con.locate(i + 1, 40);
@@ -50,7 +51,7 @@ void creditsScreen(Game& game) {
   }
   con.setColor(2);
   con.locate(10, 40);
-  con.printText(TR("Yhteystiedot:"));
+  con.printText(translate(TRW(40, "Yhteystiedot:")));
   con.locate(11, 40);
   con.printText("pertti@rimpsusoft.example");
   con.locate(12, 40);

@@ -17,6 +17,6 @@ void helpScreen(Game& game) {
   con.printText(TR("-Mikäli jokin ei toimi niinkuin pitäisi siitä huomautetaan            tekstillä."));
   con.setColor(4);
   con.locate(6, 60);
-  con.printText(TR("PUNAISELLA"));
+  con.printText(translate(TRW(12, "PUNAISELLA")));
   con.waitKey();
 }

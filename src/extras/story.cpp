@@ -36,20 +36,20 @@ constexpr std::string_view kBannerTail = "     U       R       A       II";
 
 // Each line is padded to the full row, so the wrap puts it on its own row.
 constexpr std::string_view kStory[] = {
-    TR_NOOP("     Kuten me kaikki tiedämme, vuonna 1999 sinä kaappasit vallan Suomessa ja"),
-    TR_NOOP("kehitit valtavan armeijan. Suurten sotien jälkeen sait haltuusi koko maailman."),
-    TR_NOOP("Luulit jo voittaneesi ja saaneesi ikuisen rauhan maan päälle, mutta jo"),
-    TR_NOOP("vuonna 2001 oli havaittavissa selvää kapinaa Sysmässä (-nimi on enne)."),
-    TR_NOOP("Lopulta vuonna 2002 Sysmän kapinassa Kederaation armeija löi joukkosi ja"),
-    TR_NOOP("loi vanhan demokratian joka puolelle maapalloa, paitsi Suomeen. Sait"),
-    TR_NOOP("edelleenkin pitää paikkasi maamme johtajana, mutta koko armeijasi tuhotiin ja"),
-    TR_NOOP("talous joutui retuperälle. Nyt eletään vuotta 2003 ja kansa on juuri"),
-    TR_NOOP("äänestänyt armeijan perustamisen puolesta. Halu kostaa Suur-Saksan"),
-    TR_NOOP("johtajalle, Adolf Hitsarille, ja lupaus tehdä maapallolle ikuinen rauha"),
-    TR_NOOP("komentavat sinua valloittamaan Euroopan. Yrität rakentaa armeijaa rauhassa,"),
-    TR_NOOP("mutta eräät tahot vuotavat tietoa muulle euroopalle. Eurooppa vastaa sinulle"),
-    TR_NOOP("muodostamalla puolustus vyöhykkeitä kuten Norja-Ruotsi. Sinun on vain tehtävä"),
-    TR_NOOP("ikuinen rauha Eurooppaan jotta kaikki saisivat elää rauhassa..."),
+    TRW(80, "     Kuten me kaikki tiedämme, vuonna 1999 sinä kaappasit vallan Suomessa ja"),
+    TRW(80, "kehitit valtavan armeijan. Suurten sotien jälkeen sait haltuusi koko maailman."),
+    TRW(80, "Luulit jo voittaneesi ja saaneesi ikuisen rauhan maan päälle, mutta jo"),
+    TRW(80, "vuonna 2001 oli havaittavissa selvää kapinaa Sysmässä (-nimi on enne)."),
+    TRW(80, "Lopulta vuonna 2002 Sysmän kapinassa Kederaation armeija löi joukkosi ja"),
+    TRW(80, "loi vanhan demokratian joka puolelle maapalloa, paitsi Suomeen. Sait"),
+    TRW(80, "edelleenkin pitää paikkasi maamme johtajana, mutta koko armeijasi tuhotiin ja"),
+    TRW(80, "talous joutui retuperälle. Nyt eletään vuotta 2003 ja kansa on juuri"),
+    TRW(80, "äänestänyt armeijan perustamisen puolesta. Halu kostaa Suur-Saksan"),
+    TRW(80, "johtajalle, Adolf Hitsarille, ja lupaus tehdä maapallolle ikuinen rauha"),
+    TRW(80, "komentavat sinua valloittamaan Euroopan. Yrität rakentaa armeijaa rauhassa,"),
+    TRW(80, "mutta eräät tahot vuotavat tietoa muulle euroopalle. Eurooppa vastaa sinulle"),
+    TRW(80, "muodostamalla puolustus vyöhykkeitä kuten Norja-Ruotsi. Sinun on vain tehtävä"),
+    TRW(80, "ikuinen rauha Eurooppaan jotta kaikki saisivat elää rauhassa..."),
 };
 constexpr std::string_view kSignature = "-Rimpsu99";
 constexpr int kSignatureEndColumn = 77;

@@ -19,12 +19,12 @@ struct Task {
 };
 
 constexpr Task kTasks[] = {
-    {TR_NOOP("Julista sota"), TR_NOOP("Sodan julistus tarkoitta, että voit hyökätä maahan, mutta hekin voivat huökätä."), ""},
-    {TR_NOOP("Tee rauha"), TR_NOOP("Mikäli et halua tapella jotain maata vastaan, niin tee rauha."),
-     TR_NOOP("Maksat vain sotakorvaukset joilla toinen sotapuoli nuoleee haavansa.")},
-    {TR_NOOP("Levitä propagandaa"), TR_NOOP("Levität propagandaa, jossa Suomea kehutaan. Propaganda saattaa myös nostaa"),
-     TR_NOOP("vihollisen itsetuntoa joten...")},
-    {TR_NOOP("Hyökkää"), TR_NOOP("Hyökkäät valittuun maahan."), ""},
+    {TRW(20, "Julista sota"), TRW(79, "Sodan julistus tarkoitta, että voit hyökätä maahan, mutta hekin voivat huökätä."), ""},
+    {TRW(20, "Tee rauha"), TRW(79, "Mikäli et halua tapella jotain maata vastaan, niin tee rauha."),
+     TRW(79, "Maksat vain sotakorvaukset joilla toinen sotapuoli nuoleee haavansa.")},
+    {TRW(20, "Levitä propagandaa"), TRW(79, "Levität propagandaa, jossa Suomea kehutaan. Propaganda saattaa myös nostaa"),
+     TRW(79, "vihollisen itsetuntoa joten...")},
+    {TRW(20, "Hyökkää"), TRW(79, "Hyökkäät valittuun maahan."), ""},
 };
 constexpr int kTaskCount = 4;
 constexpr int kDescriptionWidth = 79;
@@ -86,13 +86,13 @@ void fullRedraw(Game& game) {
   con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
   con.setColor(static_cast<int>(CountryStatus::Neutral));
   con.locate(4, 40);
-  con.printText(TR("Neutraalit"));
+  con.printText(translate(TRW(16, "Neutraalit")));
   con.setColor(static_cast<int>(CountryStatus::AtWar));
   con.locate(5, 40);
-  con.printText(TR("Viholliset"));
+  con.printText(translate(TRW(16, "Viholliset")));
   con.setColor(static_cast<int>(CountryStatus::Conquered));
   con.locate(6, 40);
-  con.printText(TR("Vallatut"));
+  con.printText(translate(TRW(16, "Vallatut")));
   con.setColor(7);
   con.locate(20, 1);
   con.printText(TR("Sivunuolet valitsevat kohdemaan. "));
@@ -158,14 +158,14 @@ void makePeace(Game& game, int target) {
     con.printText(std::string(31, ' '));
     con.setColor(7);
     con.locate(11, 50);
-    con.printText(TR("Sinua pyydetään maksamaan "));
+    con.printText(translate(TRW(30, "Sinua pyydetään maksamaan ")));
     con.locate(12, 50);
-    con.printText(TR("sotakorvauksia peräti "));
+    con.printText(translate(TRW(30, "sotakorvauksia peräti ")));
     con.locate(13, 50);
     con.printNumber(indemnity, LineEnd::Semicolon);
-    con.printText(TR(" euron veran!!!"));
+    con.printText(translate(TRW(20, " euron veran!!!")));
     con.locate(14, 50);
-    con.printText(TR("Suostutko? (k/e)"));
+    con.printText(translate(TRW(30, "Suostutko? (k/e)")));
     con.locate(15, 50);
     const std::string answer = con.inputLine("???");
     if (isYes(answer, Capital::Refused)) {
@@ -185,7 +185,7 @@ void spreadPropaganda(Game& game, int target) {
   con.setColor(7);
   if (s.propagandaMoney < kPropagandaCost) {
     con.locate(11, 60);
-    con.printText(TR("Homma maksaa 1000000."));
+    con.printText(translate(TRW(20, "Homma maksaa 1000000.")));
     con.waitKey();
     return;
   }
@@ -195,7 +195,7 @@ void spreadPropaganda(Game& game, int target) {
   if (s.countryStatus[target] != CountryStatus::AtWar) {
     con.setColor(7);
     con.locate(15, 60);
-    con.printText(TR("Et ole sodassa!"));
+    con.printText(translate(TRW(20, "Et ole sodassa!")));
     con.waitKey();
     return;
   }

@@ -19,11 +19,11 @@ struct BudgetColumn {
 
 // label, share, label column, bar column, gap after the value
 const OneBased<BudgetColumn, 5> kColumns({{
-    {TR_NOOP("Aseisiin"), 1, 11, 13, "%        "},
-    {TR_NOOP("Talouteen"), 3, 23, 26, "%      "},
-    {TR_NOOP("Hyvinvointiin"), 5, 34, 39, "%         "},
-    {TR_NOOP("Propagandaan"), 2, 48, 52, "%         "},
-    {TR_NOOP("Tilille"), 4, 63, 65, "%    "},
+    {TRW(11, "Aseisiin"), 1, 11, 13, "%        "},
+    {TRW(10, "Talouteen"), 3, 23, 26, "%      "},
+    {TRW(13, "Hyvinvointiin"), 5, 34, 39, "%         "},
+    {TRW(14, "Propagandaan"), 2, 48, 52, "%         "},
+    {TRW(17, "Tilille"), 4, 63, 65, "%    "},
 }});
 
 float& shareOf(GameState& s, int column) { return s.budgetShare[kColumns[column].share]; }
@@ -58,10 +58,10 @@ void redraw(Game& game) {
   con.clear();
   con.setColor(2);
   con.locate(2, 70);
-  con.printText(TR("Budjetti"));
+  con.printText(translate(TRW(10, "Budjetti")));
   con.setColor(7);
-  const std::string_view note[] = {TR_NOOP("Tästä voit"), TR_NOOP("määrittää"), TR_NOOP("minne vero"), TR_NOOP("rahat"),
-                                   TR_NOOP("menevät.")};
+  const std::string_view note[] = {TRW(10, "Tästä voit"), TRW(10, "määrittää"), TRW(10, "minne vero"), TRW(10, "rahat"),
+                                   TRW(10, "menevät.")};
   for (int i = 0; i < 5; ++i) {
     con.locate(4 + i, 70);
     con.printText(translate(note[i]));

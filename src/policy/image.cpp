@@ -11,8 +11,8 @@
 namespace {
 
 const std::string_view kLabels[] = {
-    TR_NOOP("Urheilijoiden tukeminen"), TR_NOOP("Suuryritysten tukeminen"), TR_NOOP("Pienyritysten tukeminen"),
-    TR_NOOP("Demokratin tukeminen"),    TR_NOOP("Poliisin tukeminen"),
+    TRW(38, "Urheilijoiden tukeminen"), TRW(38, "Suuryritysten tukeminen"), TRW(38, "Pienyritysten tukeminen"),
+    TRW(38, "Demokratin tukeminen"),    TRW(38, "Poliisin tukeminen"),
 };
 
 // Drawn over the screen without clearing: the bar wipes the old marker.

@@ -24,19 +24,19 @@ struct Tournament {
 
 // label, description, its width, cost text, cost, weight, held, success, failure
 const OneBased<Tournament, 6> kTournaments({{
-    {TR_NOOP("Jalkapallo"), TR_NOOP("Jalkapallon maailman cup..."), 71, TR_NOOP("4000000 euroa"), 4000000, 8,
+    {TR_NOOP("Jalkapallo"), TRW(71, "Jalkapallon maailman cup..."), 71, TRW(13, "4000000 euroa"), 4000000, 8,
      TR_NOOP("Järjestit jalkapallon maailman Cupin."), TR_NOOP("Turnaus onnistui loistavasti!!!"),
      TR_NOOP("Turnaus oli totaalinen fiasko!!!")},
-    {TR_NOOP("Tennis"), TR_NOOP("Epäviralliset Suomen avoimet..."), 71, TR_NOOP("1000000 euroa"), 1000000, 2,
+    {TR_NOOP("Tennis"), TRW(71, "Epäviralliset Suomen avoimet..."), 71, TRW(13, "1000000 euroa"), 1000000, 2,
      TR_NOOP("Järjestit tenniksen Suomen avoimet."), TR_NOOP("Turnaus meni nappiin!!!"), TR_NOOP("Turnaus meni penkin alle!!!")},
-    {TR_NOOP("Murmelipallo"), TR_NOOP("Järjestät vielä vähän tuntemattoman murmelipallon kutsuturnauksen..."), 71,
-     TR_NOOP(" 500000 euroa"), 500000, 1, TR_NOOP("Järjestit murmelipallon kutsuturnauksen."),
+    {TR_NOOP("Murmelipallo"), TRW(71, "Järjestät vielä vähän tuntemattoman murmelipallon kutsuturnauksen..."), 71,
+     TRW(13, " 500000 euroa"), 500000, 1, TR_NOOP("Järjestit murmelipallon kutsuturnauksen."),
      TR_NOOP("Turnaus onnistui totaalisesti!!!"), TR_NOOP("Turnaus oli aivan kädestä!!!")},
-    {TR_NOOP("Jääkiekko"), TR_NOOP("Pökkylä Hockey Festival..."), 71, TR_NOOP("8000000 euroa"), 8000000, 16,
+    {TR_NOOP("Jääkiekko"), TRW(71, "Pökkylä Hockey Festival..."), 71, TRW(13, "8000000 euroa"), 8000000, 16,
      TR_NOOP("Järjestit Pökkylä Hockey Fetivaliin."), TR_NOOP("Turnaus onnistui!!!"), TR_NOOP("Turnausta haukuttiin!!!")},
-    {TR_NOOP("Koripallo"), TR_NOOP("Hyväntekeväisyys turnaus Suomi VS NBA."), 72, TR_NOOP("2000000 euroa"), 2000000, 4,
+    {TR_NOOP("Koripallo"), TRW(72, "Hyväntekeväisyys turnaus Suomi VS NBA."), 72, TRW(13, "2000000 euroa"), 2000000, 4,
      TR_NOOP("Järjestit koripallo turneen."), TR_NOOP("Turnausta kehuttiin kaikkialta!!!"), TR_NOOP("Turnaus oli viikon floppi!!!")},
-    {TR_NOOP("Salibandy"), TR_NOOP("Week of Slibandy."), 71, TR_NOOP("1000000 euroa"), 1000000, 2, TR_NOOP("Järjestit salibandy kisat."),
+    {TR_NOOP("Salibandy"), TRW(71, "Week of Slibandy."), 71, TRW(13, "1000000 euroa"), 1000000, 2, TR_NOOP("Järjestit salibandy kisat."),
      TR_NOOP("Turnaus oli viikon uutispommi!!!"), TR_NOOP("Turnaus meni päin 'pyllyä'!!!")},
 }});
 

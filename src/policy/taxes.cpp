@@ -27,28 +27,28 @@ struct TaxRow {
 
 // label, value, unit
 const OneBased<TaxRow, 3> kTaxRows({{
-    {TR_NOOP("Veroprosentti on       "), &GameState::taxRate, TR_NOOP(".")},
-    {TR_NOOP("Tullimaksu/lasti       "), &GameState::customsFee, TR_NOOP("euroa")},
-    {TR_NOOP("Lapsilisät             "), &GameState::childAllowance, TR_NOOP("senttiä/lapsi")},
+    {TRW(23, "Veroprosentti on       "), &GameState::taxRate, TR_NOOP(".")},
+    {TRW(23, "Tullimaksu/lasti       "), &GameState::customsFee, TR_NOOP("euroa")},
+    {TRW(23, "Lapsilisät             "), &GameState::childAllowance, TR_NOOP("senttiä/lapsi")},
 }});
 
 void drawHelp(Console& con, int row) {
   switch (row) {
     case 1:
-      con.printText(field(TR("Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme")));
-      con.printText(field(TR("jokainen maksaa vain korkeintaan yhden euron viikossa veroa.")));
+      con.printText(field(translate(TRW(79, "Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme"))));
+      con.printText(field(translate(TRW(79, "jokainen maksaa vain korkeintaan yhden euron viikossa veroa."))));
       // This one is two blanks longer inside and has no padding after it.
-      con.printText(TR("Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä"));
-      con.printText(field(TR("eurosta. Kaikki on muutenkin halvempaa.")));
+      con.printText(translate(TRW(80, "Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä")));
+      con.printText(field(translate(TRW(79, "eurosta. Kaikki on muutenkin halvempaa."))));
       break;
     case 2:
-      con.printText(field(TR("Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee.")));
-      con.printText(field(TR("Mutta toisaalta jos pyydät vähän, saat vähän.")));
+      con.printText(field(translate(TRW(79, "Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee."))));
+      con.printText(field(translate(TRW(79, "Mutta toisaalta jos pyydät vähän, saat vähän."))));
       break;
     case 3:
-      con.printText(field(TR("Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa")));
-      con.printText(field(TR("maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee")));
-      con.printText(field(TR("asukkaita.")));
+      con.printText(field(translate(TRW(79, "Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa"))));
+      con.printText(field(translate(TRW(79, "maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee"))));
+      con.printText(field(translate(TRW(79, "asukkaita."))));
       break;
   }
 }

@@ -5,21 +5,21 @@
 const OneBased<Country, kCountries>& countryTable() {
   // name, army at the start of a game
   static const OneBased<Country, kCountries> table(std::array<Country, kCountries>{{
-      {TR_NOOP("Norja-Ruotsi"), 10},
-      {TR_NOOP("Tanska"), 50},
-      {TR_NOOP("Islanti"), 100},
-      {TR_NOOP("Saksa"), 750},
-      {TR_NOOP("Venäjä"), 1000},
-      {TR_NOOP("Ranska-Sveitsi"), 500},
-      {TR_NOOP("Itävalta-Unkari"), 1250},
-      {TR_NOOP("Espagali"), 150},
-      {TR_NOOP("Iso-Britannia"), 250},
-      {TR_NOOP("Rooma"), 100},
-      {TR_NOOP("Balttia"), 500},
-      {TR_NOOP("Kreikka"), 750},
-      {TR_NOOP("Keskieuroopan tasavalta"), 175},
-      {TR_NOOP("Ukraina"), 50},
-      {TR_NOOP("Romania"), 300},
+      {TRW(23, "Norja-Ruotsi"), 10},
+      {TRW(23, "Tanska"), 50},
+      {TRW(23, "Islanti"), 100},
+      {TRW(23, "Saksa"), 750},
+      {TRW(23, "Venäjä"), 1000},
+      {TRW(23, "Ranska-Sveitsi"), 500},
+      {TRW(23, "Itävalta-Unkari"), 1250},
+      {TRW(23, "Espagali"), 150},
+      {TRW(23, "Iso-Britannia"), 250},
+      {TRW(23, "Rooma"), 100},
+      {TRW(23, "Balttia"), 500},
+      {TRW(23, "Kreikka"), 750},
+      {TRW(23, "Keskieuroopan tasavalta"), 175},
+      {TRW(23, "Ukraina"), 50},
+      {TRW(23, "Romania"), 300},
   }});
   return table;
 }
@@ -35,6 +35,6 @@ void initialiseGameState(GameState& state) {
   }
   state.budgetShare.fill(20);
   state.supportLevel.fill(1);
-  state.biggestCompany = TR_NOOP("Kymenlaakson Jäte Oy");
+  state.biggestCompany = TRW(20, "Kymenlaakson Jäte Oy");
   state.secondCompany = "Durivaza"_cp;
 }

@@ -40,10 +40,10 @@ void leavingScreen(Game& game) {
   con.clear();
   con.resetScreen();
   con.setColor(15, 9);
-  con.printText(bannerRow(TR("Rimpsu soft 1999 │ Ohjelmointi: Pertti Pökkylä"), true));
-  con.printText(bannerRow(TR("Kiitos kun pelasit. Toivottavasti palaat ValtakouraII pariin toistekin."), false));
-  con.printText(bannerRow(TR("Visitoi osoitteessa www.rimpsusoft.example"), true));
-  con.printText(bannerRow(TR("Palutettakin saa lähettää: pertti@rimpsusoft.example"), false));
+  con.printText(bannerRow(translate(TRW(65, "Rimpsu soft 1999 │ Ohjelmointi: Pertti Pökkylä")), true));
+  con.printText(bannerRow(translate(TRW(80, "Kiitos kun pelasit. Toivottavasti palaat ValtakouraII pariin toistekin.")), false));
+  con.printText(bannerRow(translate(TRW(65, "Visitoi osoitteessa www.rimpsusoft.example")), true));
+  con.printText(bannerRow(translate(TRW(80, "Palutettakin saa lähettää: pertti@rimpsusoft.example")), false));
   con.setColor(7, 0);
   con.reseedFromClock();
   const int n = static_cast<int>(floorOf(con.randomUnit() * 7.0)) + 1;

@@ -35,15 +35,15 @@ constexpr Placed kTitleItems[] = {
     {7, 62, 15, "│"_cp},
     {8, 62, 15, "│"_cp},
     {9, 62, 15, "├───.-..-.. ."_cp},
-    {10, 62, 15, TR_NOOP("│Maa, jossa minä ")},
-    {11, 62, 15, TR_NOOP(".asun. Luultavasti")},
-    {12, 62, 15, TR_NOOP("|sinäkin. No kielen")},
-    {13, 62, 15, TR_NOOP(".ainakin osaat.")},
+    {10, 62, 15, TRW(19, "│Maa, jossa minä ")},
+    {11, 62, 15, TRW(19, ".asun. Luultavasti")},
+    {12, 62, 15, TRW(19, "|sinäkin. No kielen")},
+    {13, 62, 15, TRW(19, ".ainakin osaat.")},
 };
 
 constexpr std::string_view kNotice[] = {
     "(C) Rimpsu soft 1999"_cp,
-    TR_NOOP("Kaikki oikeudet pidätetään."),
+    TRW(57, "Kaikki oikeudet pidätetään."),
 };
 
 // VALTA in large blue letters, KOURA and II in light cyan between them.
@@ -66,15 +66,15 @@ constexpr std::string_view kLogo[] = {
 };
 
 constexpr std::string_view kHints[] = {
-    TR_NOOP("Tässä valikossa,"),
-    TR_NOOP("kuten melkein kaikissa"),
-    TR_NOOP("liikutaan NUOLILLA ja"),
-    TR_NOOP("ENTTERILLÄ ja ESCIÄ "),
-    TR_NOOP("voi myös käyttää."),
+    TRW(30, "Tässä valikossa,"),
+    TRW(30, "kuten melkein kaikissa"),
+    TRW(30, "liikutaan NUOLILLA ja"),
+    TRW(30, "ENTTERILLÄ ja ESCIÄ "),
+    TRW(30, "voi myös käyttää."),
 };
 
 constexpr std::string_view kMenuRows[] = {
-    TR_NOOP("UUSI PELI"), TR_NOOP("LATAA PELI"), TR_NOOP("STORY"), TR_NOOP("INFO"), TR_NOOP("EXIT"),
+    TRW(12, "UUSI PELI"), TRW(12, "LATAA PELI"), TRW(12, "STORY"), TRW(12, "INFO"), TRW(12, "EXIT"),
 };
 
 void printAt(Console& con, int row, int column, int color, std::string_view text) {

@@ -70,5 +70,10 @@ bool isLetterKey(std::string_view pressed, std::string_view capital);
 #define TR(text) ::translate(text ""_cp)
 // Marks a text in a table; it is translated where it is printed.
 #define TR_NOOP(text) text ""_cp
+// Marks a text the screen prints into a field of `width` columns: a menu
+// row, a label before a number, a column of a table. The catalogue's test
+// holds every translation to the width; a text padded with blanks to the
+// full width is a label whose translation is padded to it too.
+#define TRW(width, text) TR_NOOP(text)
 // A text with a context, for the one-letter answers and keys.
 #define TRC(context, text) ::translate(context, text ""_cp)

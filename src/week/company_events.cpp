@@ -51,7 +51,7 @@ constexpr CompanyEvent kEvents[] = {
     {{TR_NOOP("UPM Sata triplaa tuotansonsa ja nousee maan toiseksi suurimmaksi yhtiöksi.")}, 1, Names::NewSecond,
      "UPM Sata", +1},
     {{TR_NOOP("Kymenlaakson Jäte Oy saa myytyä jätettä Algeriaan ja nousee maan suurimmaksi"), TR_NOOP("yritykseksi.")}, 2,
-     Names::NewBiggest, TR_NOOP("Kymenlaakson Jäte Oy"), +1},
+     Names::NewBiggest, TRW(20, "Kymenlaakson Jäte Oy"), +1},
     {{TR_NOOP("AMT laajentaa tuotantoaan Suomessa ja nousee maan suurimmaksi yritykseksi.")}, 1, Names::NewBiggest, "AMT",
      +1},
     {{TR_NOOP("Maasi toiseksi suurimman yrityksen osakkeiden kurssi kääntyy laskuun.")}, 1, Names::NewSecond, "", -1},

@@ -50,18 +50,18 @@ void saveAction(Game& game) {
 
 // The action menu, rows 6..17.
 constexpr Action kActions[] = {
-    {TR_NOOP("Eduskuntatalo"), buildingScreen},
-    {TR_NOOP("Kansanedustajat"), membersScreen},
-    {TR_NOOP("Budjetti"), budgetScreen},
-    {TR_NOOP("Urheilu"), sportsScreen},
-    {TR_NOOP("Sotilaat"), recruitmentScreen},
-    {TR_NOOP("Verot/tullit/lisät"), taxScreen},
-    {TR_NOOP("Imago"), imageScreen},
-    {TR_NOOP("Sotatilanne"), warSituationScreen},
-    {TR_NOOP("Armeija"), armyScreen},
-    {TR_NOOP("Help!!!"), helpScreen},
-    {TR_NOOP("Tallenna peli"), saveAction},
-    {TR_NOOP("Seuraava viikko"), weekAdvance},
+    {TRW(38, "Eduskuntatalo"), buildingScreen},
+    {TRW(38, "Kansanedustajat"), membersScreen},
+    {TRW(38, "Budjetti"), budgetScreen},
+    {TRW(38, "Urheilu"), sportsScreen},
+    {TRW(38, "Sotilaat"), recruitmentScreen},
+    {TRW(38, "Verot/tullit/lisät"), taxScreen},
+    {TRW(38, "Imago"), imageScreen},
+    {TRW(38, "Sotatilanne"), warSituationScreen},
+    {TRW(38, "Armeija"), armyScreen},
+    {TRW(38, "Help!!!"), helpScreen},
+    {TRW(38, "Tallenna peli"), saveAction},
+    {TRW(38, "Seuraava viikko"), weekAdvance},
 };
 constexpr int kActionCount = 12;
 
@@ -89,17 +89,17 @@ struct PanelRow {
 
 // Rows 3..16 at column 40, in green. Row 15, the camp, is printed apart.
 const PanelRow kPanelRows[] = {
-    {TR_NOOP("Veroprosentti         "), &GameState::taxRate, nullptr, TR_NOOP("%")},
-    {TR_NOOP("Tulli maksut          "), &GameState::customsFee, nullptr, TR_NOOP("euroa")},
-    {TR_NOOP("Eduskuntatalon koko   "), &GameState::buildingLevel, nullptr, TR_NOOP("/20")},
-    {TR_NOOP("Kansanedustajia       "), &GameState::mpCount, nullptr, TR_NOOP("kpl")},
-    {TR_NOOP("Talouden kunto        "), &GameState::economyPct, nullptr, TR_NOOP("%")},
-    {TR_NOOP("Kansan tyytyväisyys   "), &GameState::satisfactionPct, nullptr, TR_NOOP("%")},
-    {TR_NOOP("Sotilaiden lukumäärä  "), nullptr, &GameState::soldiers, TR_NOOP("kpl")},
-    {TR_NOOP("Sotilaiden kunto      "), &GameState::soldierFitnessPct, nullptr, TR_NOOP("%")},
-    {TR_NOOP("Asetilillä oleva raha "), nullptr, &GameState::weaponsAccount, TR_NOOP("euroa")},
-    {TR_NOOP("Olet sodassa          "), &GameState::warCount, nullptr, TR_NOOP("maan kanssa")},
-    {TR_NOOP("Suuryrityksiä         "), &GameState::bigCompanies, nullptr, TR_NOOP("kpl")},
+    {TRW(22, "Veroprosentti         "), &GameState::taxRate, nullptr, TR_NOOP("%")},
+    {TRW(22, "Tulli maksut          "), &GameState::customsFee, nullptr, TR_NOOP("euroa")},
+    {TRW(22, "Eduskuntatalon koko   "), &GameState::buildingLevel, nullptr, TR_NOOP("/20")},
+    {TRW(22, "Kansanedustajia       "), &GameState::mpCount, nullptr, TR_NOOP("kpl")},
+    {TRW(22, "Talouden kunto        "), &GameState::economyPct, nullptr, TR_NOOP("%")},
+    {TRW(22, "Kansan tyytyväisyys   "), &GameState::satisfactionPct, nullptr, TR_NOOP("%")},
+    {TRW(22, "Sotilaiden lukumäärä  "), nullptr, &GameState::soldiers, TR_NOOP("kpl")},
+    {TRW(22, "Sotilaiden kunto      "), &GameState::soldierFitnessPct, nullptr, TR_NOOP("%")},
+    {TRW(22, "Asetilillä oleva raha "), nullptr, &GameState::weaponsAccount, TR_NOOP("euroa")},
+    {TRW(22, "Olet sodassa          "), &GameState::warCount, nullptr, TR_NOOP("maan kanssa")},
+    {TRW(22, "Suuryrityksiä         "), &GameState::bigCompanies, nullptr, TR_NOOP("kpl")},
 };
 
 void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
@@ -109,10 +109,10 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
 
   con.setColor(9);
   con.locate(1, 1);
-  con.printText(TR("Viikko "), LineEnd::Semicolon);
+  con.printText(translate(TRW(7, "Viikko ")), LineEnd::Semicolon);
   con.printNumber(s.week, LineEnd::Newline);
   con.locate(2, 1);
-  con.printText(TR("Vuosi  "), LineEnd::Semicolon);
+  con.printText(translate(TRW(7, "Vuosi  ")), LineEnd::Semicolon);
   con.printNumber(s.year, LineEnd::Newline);
   con.locate(2, 50);
   con.printText(TR("Saldo "), LineEnd::Semicolon);
@@ -126,7 +126,7 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
 
   con.setColor(2);
   con.locate(3, 40);
-  con.printText(TR("Asukkaita             "), LineEnd::Semicolon);
+  con.printText(translate(TRW(22, "Asukkaita             ")), LineEnd::Semicolon);
   con.printNumber(populationMillions, LineEnd::Semicolon);
   con.printText(TR("miljoonaa"));
   int row = 4;
@@ -140,20 +140,20 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
     con.printText(translate(p.unit));
   }
   con.locate(15, 40);
-  con.printText(TR("Automaatti kuntoleiri  "), LineEnd::Semicolon);
+  con.printText(translate(TRW(23, "Automaatti kuntoleiri  ")), LineEnd::Semicolon);
   con.printText(campText, LineEnd::Semicolon);
   con.locate(16, 40);
-  con.printText(TR("Lapsilisät            "), LineEnd::Semicolon);
+  con.printText(translate(TRW(22, "Lapsilisät            ")), LineEnd::Semicolon);
   con.printNumber(s.childAllowance, LineEnd::Semicolon);
   con.printText(TR("senttiä/lapsi"));
   con.locate(17, 40);
-  con.printText(TR("Maasi suurin yritys on"));
+  con.printText(translate(TRW(40, "Maasi suurin yritys on")));
   con.setColor(5);
   con.locate(18, 60);
   con.printText(translate(s.biggestCompany));
   con.setColor(2);
   con.locate(19, 40);
-  con.printText(TR("Maasi toiseksi suurin yritys on"));
+  con.printText(translate(TRW(40, "Maasi toiseksi suurin yritys on")));
   con.setColor(5);
   con.locate(20, 60);
   con.printText(translate(s.secondCompany));

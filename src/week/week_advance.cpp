@@ -43,23 +43,23 @@ void showReport(Game& game, const WeekFigures& w) {
   constexpr Precision S = Precision::Single;
   con.clear();
   con.setColor(9);
-  reportLine(con, TR_NOOP("Veroja kertyi"), s.weekTaxIncome, D, euros);
-  reportLine(con, TR_NOOP("Asevarusteluun"), s.weekWeaponsShare, D, euros);
-  reportLine(con, TR_NOOP("Talouden kunnossa pitoon"), s.weekEconomyShare, D, euros);
-  reportLine(con, TR_NOOP("Hyvinvointiin"), s.weekWelfareShare, D, euros);
-  reportLine(con, TR_NOOP("Propagandaan"), s.weekPropagandaShare, D, euros);
-  reportLine(con, TR_NOOP("Tilille"), s.weekAccountShare, D, euros);
-  reportLine(con, TR_NOOP("Tulli tuloja"), w.customsIncome, S, euros);
-  reportLine(con, TR_NOOP("Tullista meni lasteja"), w.cargoes, S, pieces);
-  reportLine(con, TR_NOOP("Tukiaisiin"), w.supportCost, S, euros);
-  reportLine(con, TR_NOOP("Sotilaisiin"), s.weekSoldierCost, D, euros);
-  reportLine(con, TR_NOOP("Koulutettaviin sotilaisiin"), s.weekTraineeCost, D, euros);
-  reportLine(con, TR_NOOP("Kansanedustajien palkkoihin"), w.memberSalaries, S, euros);
-  reportLine(con, TR_NOOP("Lapsilisiin"), w.childAllowanceCost, S, euros);
-  reportLine(con, TR_NOOP("Ihmisiä syntyi"), s.weekBirths, D, pieces);
-  reportLine(con, TR_NOOP("Ihmisiä kuoli"), s.weekDeaths, D, pieces);
-  reportLine(con, TR_NOOP("Ihmisiä muutti maahan"), w.immigrants, S, pieces);
-  reportLine(con, TR_NOOP("Ihmisiä muutti maasta"), w.emigrants, S, pieces);
+  reportLine(con, TRW(30, "Veroja kertyi"), s.weekTaxIncome, D, euros);
+  reportLine(con, TRW(30, "Asevarusteluun"), s.weekWeaponsShare, D, euros);
+  reportLine(con, TRW(30, "Talouden kunnossa pitoon"), s.weekEconomyShare, D, euros);
+  reportLine(con, TRW(30, "Hyvinvointiin"), s.weekWelfareShare, D, euros);
+  reportLine(con, TRW(30, "Propagandaan"), s.weekPropagandaShare, D, euros);
+  reportLine(con, TRW(30, "Tilille"), s.weekAccountShare, D, euros);
+  reportLine(con, TRW(30, "Tulli tuloja"), w.customsIncome, S, euros);
+  reportLine(con, TRW(30, "Tullista meni lasteja"), w.cargoes, S, pieces);
+  reportLine(con, TRW(30, "Tukiaisiin"), w.supportCost, S, euros);
+  reportLine(con, TRW(30, "Sotilaisiin"), s.weekSoldierCost, D, euros);
+  reportLine(con, TRW(30, "Koulutettaviin sotilaisiin"), s.weekTraineeCost, D, euros);
+  reportLine(con, TRW(30, "Kansanedustajien palkkoihin"), w.memberSalaries, S, euros);
+  reportLine(con, TRW(30, "Lapsilisiin"), w.childAllowanceCost, S, euros);
+  reportLine(con, TRW(30, "Ihmisiä syntyi"), s.weekBirths, D, pieces);
+  reportLine(con, TRW(30, "Ihmisiä kuoli"), s.weekDeaths, D, pieces);
+  reportLine(con, TRW(30, "Ihmisiä muutti maahan"), w.immigrants, S, pieces);
+  reportLine(con, TRW(30, "Ihmisiä muutti maasta"), w.emigrants, S, pieces);
 }
 
 }  // namespace
