@@ -19,11 +19,11 @@ struct BudgetColumn {
 
 // label, share, label column, bar column, gap after the value
 const OneBased<BudgetColumn, 5> kColumns({{
-    {TRW(11, "Aseisiin"), 1, 11, 13, "%        "},
-    {TRW(10, "Talouteen"), 3, 23, 26, "%      "},
-    {TRW(13, "Hyvinvointiin"), 5, 34, 39, "%         "},
-    {TRW(14, "Propagandaan"), 2, 48, 52, "%         "},
-    {TRW(17, "Tilille"), 4, 63, 65, "%    "},
+    {TRCW("budget column", 11, "Aseisiin"), 1, 11, 13, "%        "},
+    {TRCW("budget column", 10, "Talouteen"), 3, 23, 26, "%      "},
+    {TRCW("budget column", 13, "Hyvinvointiin"), 5, 34, 39, "%         "},
+    {TRCW("budget column", 14, "Propagandaan"), 2, 48, 52, "%         "},
+    {TRCW("budget column", 17, "Tilille"), 4, 63, 65, "%    "},
 }});
 
 float& shareOf(GameState& s, int column) { return s.budgetShare[kColumns[column].share]; }
@@ -40,7 +40,7 @@ void drawLabels(Game& game) {
   for (int c = 1; c <= 5; ++c) {
     con.setColor(c == game.state.budgetMenuChoice ? 7 : 8);
     con.locate(22, kColumns[c].labelColumn);
-    con.printText(translate(kColumns[c].label), LineEnd::Semicolon);
+    con.printText(translate("budget column", kColumns[c].label), LineEnd::Semicolon);
   }
 }
 

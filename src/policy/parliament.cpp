@@ -29,10 +29,10 @@ void drawMembers(Game& game) {
   con.setColor(7);
   con.printText(TR("Kansanedustajia on "), LineEnd::Semicolon);
   con.printNumber(s.mpCount, LineEnd::Semicolon);
-  con.printText(TR(" kappaletta."));
+  con.printText(TRC("members", " kappaletta."));
   con.printText(TR("Heitä voi maximissaan olla"), LineEnd::Semicolon);
   con.printNumber(most, LineEnd::Semicolon);
-  con.printText(TR(" kappaletta."));
+  con.printText(TRC("members", " kappaletta."));
   con.printText(TR("4000 euro/viikossa/kansanedustaja."));
   con.printText(TR("O : Osta (lahjo) lisää kansanedustajia."));
 }

@@ -75,5 +75,7 @@ bool isLetterKey(std::string_view pressed, std::string_view capital);
 // holds every translation to the width; a text padded with blanks to the
 // full width is a label whose translation is padded to it too.
 #define TRW(width, text) TR_NOOP(text)
+// The same with a context, printed through translate(context, text).
+#define TRCW(context, width, text) TR_NOOP(text)
 // A text with a context, for the one-letter answers and keys.
 #define TRC(context, text) ::translate(context, text ""_cp)
