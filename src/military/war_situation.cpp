@@ -185,7 +185,7 @@ void spreadPropaganda(Game& game, int target) {
   con.setColor(7);
   if (s.propagandaMoney < kPropagandaCost) {
     con.locate(11, 60);
-    con.printText(translate(TRW(20, "Homma maksaa 1000000.")));
+    con.printText(translate(TRW(21, "Homma maksaa 1000000.")));
     con.waitKey();
     return;
   }
@@ -195,7 +195,7 @@ void spreadPropaganda(Game& game, int target) {
   if (s.countryStatus[target] != CountryStatus::AtWar) {
     con.setColor(7);
     con.locate(15, 60);
-    con.printText(translate(TRW(20, "Et ole sodassa!")));
+    con.printText(translate(TRW(21, "Et ole sodassa!")));
     con.waitKey();
     return;
   }
