@@ -29,6 +29,11 @@ def recorded_game_replays_to_its_end(binary):
         p.wait_for("Seuraava viikko")
         p.keys(*["Up"] * 7, "Enter")  # Verot/tullit/lisät
         p.wait_for("Veroprosentti on")
+        # The window grows and shrinks back: both changes are written down.
+        p.resize(100, 30)
+        p.wait_until(lambda: "size" in open(rec).read().split("\n")[-2], "the new size in the recording")
+        p.resize(80, 25)
+        p.wait_until(lambda: open(rec).read().split("\n")[-2].endswith(" 80 25"), "the old size again")
         p.keys("Right", "Right", "Escape")
         p.wait_for("Seuraava viikko")
         p.keys(*["Down"] * 5, "Enter")  # Tallenna peli
@@ -47,6 +52,8 @@ def recorded_game_replays_to_its_end(binary):
         lines = recording.split("\n")
         check(lines[0].startswith("valtakoura-recording 1 ") and sum(line.startswith("key ") for line in lines) > 10,
               "the recording holds no header or no keys", p)
+        sizes = [line.split()[2:] for line in lines if line.startswith("size ")]
+        check(sizes == [["80", "25"], ["100", "30"], ["80", "25"]], f"the sizes were recorded as {sizes}", p)
 
     with Pane("replay", binary) as p:
         with open(os.path.join(p.workdir, "game.rec"), "w") as f:
