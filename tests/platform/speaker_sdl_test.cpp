@@ -120,12 +120,21 @@ TEST(SdlSpeaker, VictoryTuneAsTheDiskDriverWritesIt) {
   std::remove(file.c_str());
 }
 
-TEST(SdlSpeaker, NoDeviceIsSilenceAndNotAFailure) {
-  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-  auto speaker = makeSdlSpeaker();
-  speaker->play(440, 0.1);
-  speaker->stop();
-  speaker->play(880, 0.1);
+TEST(SdlSpeaker, NoDeviceIsSilentAndQuiet) {
+  // A driver that is not there, and whatever SDL finds on this machine
+  // (in CI: no sound card at all). Neither may fail or say anything.
+  for (const char* driver : {"no_such_driver", ""}) {
+    if (*driver) setenv("SDL_AUDIODRIVER", driver, 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    ::testing::internal::CaptureStderr();
+    {
+      auto speaker = makeSdlSpeaker();
+      speaker->play(440, 0.002);
+      speaker->stop();
+      speaker->play(880, 0.002);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "SDL_AUDIODRIVER=" << driver;
+  }
 }
 
 }  // namespace
