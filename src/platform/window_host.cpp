@@ -92,6 +92,8 @@ struct WindowHost::Impl {
   // Brings the image up to date with the screen and its phases; only the
   // rows that changed go to the texture.
   void update() {
+    // Nobody sees a minimized window: it is drawn when it comes back.
+    if (minimized) return;
     const windowview::Phases phases = windowview::visiblePhases(shown, windowview::phasesAt(phaseNow()));
     windowview::RowSpan rows{1, kRows};
     if (havePainted) rows = windowview::changedRows(painted, paintedPhases, shown, phases);
@@ -168,10 +170,16 @@ struct WindowHost::Impl {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             throw WindowClosed{};
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimized = true;
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_SHOWN:
+            minimized = false;
             needShow = true;
             break;
         }
@@ -212,7 +220,7 @@ struct WindowHost::Impl {
     int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, now);
     const double phase = phaseNow();
     const double turn = windowview::nextPhaseChange(shown, phase);
-    if (turn >= 0 && presented) {
+    if (turn >= 0 && presented && !minimized) {
       const int untilTurn = millisecondsUntil(turn, phase);
       wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
     }
@@ -237,6 +245,7 @@ struct WindowHost::Impl {
   windowview::Phases paintedPhases;
   bool havePainted = false;
   bool needShow = false;
+  bool minimized = false;
   std::deque<std::string> keys;
 };
 

@@ -239,6 +239,25 @@ TEST_F(WindowHostTest, AspectStretchesToFourThree) {
   EXPECT_EQ(square.at(0, 80 + 32), kBlack);
 }
 
+void push(SDL_Event e);
+SDL_Event windowEvent(Uint8 event);
+
+TEST_F(WindowHostTest, MinimizedIsNotDrawnUntilItComesBack) {
+  Screen before;
+  before.at(1, 1) = {0xDB, {4, 0, false}};
+  Screen after;
+  after.at(1, 1) = {0xDB, {2, 0, false}};
+  WindowHost& w = open(640, 400);
+  w.present(before);
+  push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  w.readKey(0);
+  w.present(after);
+  // Read back, the window still holds what it last showed.
+  EXPECT_EQ(shot().at(0, 0), 0xAA0000u);
+  push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_EQ(shot().at(0, 0), kGreen);
+}
+
 void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
 SDL_Event keyDown(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
@@ -246,6 +265,13 @@ SDL_Event keyDown(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = key;
   e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event windowEvent(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
   return e;
 }
 
