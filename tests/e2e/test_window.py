@@ -58,6 +58,29 @@ def window_opens_without_a_terminal(binary):
         check(not os.path.exists(os.path.join(g.workdir, "save1.tlk")), "a save appeared")
 
 
+def window_full_screen_and_resized(binary):
+    with WindowGame(binary, "--window", "NOFOTO", window_manager=True) as g:
+        g.wait_for("UUSI PELI")
+        check(g.geometry() == (1280, 800), f"the window opened at {g.geometry()}, not twice the text mode")
+        for key, size in (("F11", (1600, 1000)), ("F11", (1280, 800)), ("alt+Return", (1600, 1000)),
+                          ("alt+Return", (1280, 800))):
+            g.keys(key)
+            # The whole screen, the image twice over and centred on black.
+            shot = g.wait_until(lambda s: (s.width, s.height) == size and s.find("UUSI PELI") is not None,
+                                f"{size} after {key}")
+            check(shot.pixel(0, 0) == BLACK and shot.pixel(size[0] - 1, size[1] - 1) == BLACK, "the corners are not black")
+        check(g.game.poll() is None, "F11 or Alt+Enter reached the game")
+
+        # Made smaller by hand: once, centred; the cells still read true.
+        g.x("xdotool", "windowsize", g.window, "700", "450")
+        shot = g.wait_until(lambda s: (s.width, s.height) == (700, 450) and s.find("UUSI PELI") is not None,
+                            "the title at 700 x 450")
+        check((shot.scale, shot.left, shot.top) == (1, 30, 25), f"placed at {shot.scale, shot.left, shot.top}")
+        check(shot.pixel(29, 200) == BLACK and shot.pixel(670, 200) == BLACK, "the bars are not black")
+        g.keys("Down")
+        g.wait_until(lambda s: s.cell(*s.find("LATAA PELI"))[1] == GREEN, "LATAA PELI highlighted")
+
+
 def quit_from_the_game_screen(g):
     g.keys("Escape")
     g.wait_for("(k/e)")
@@ -102,7 +125,7 @@ def window_records_and_replays(binary):
 
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_opens_without_a_terminal,
-                                 window_records_and_replays]}
+                                 window_full_screen_and_resized, window_records_and_replays]}
 
 if __name__ == "__main__":
     main(TESTS)

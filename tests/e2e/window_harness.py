@@ -99,8 +99,11 @@ class Shot:
 
 
 class WindowGame:
-    def __init__(self, binary, *args, stdin=subprocess.DEVNULL, env=None):
+    def __init__(self, binary, *args, stdin=subprocess.DEVNULL, env=None, window_manager=False):
         self.binary, self.args, self.stdin, self.extra_env = binary, args, stdin, env or {}
+        # Full screen is the window manager's to grant: openbox, as a desktop would.
+        self.window_manager = window_manager
+        self.wm = None
         self.workdir = tempfile.mkdtemp(prefix="valtakoura-window-")
         self.xvfb = None
         self.game = None
@@ -130,11 +133,32 @@ class WindowGame:
         env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy", "VALTAKOURA_CLOCK": "43200"})
         env.update(self.extra_env)
         self.env = env
+        if self.window_manager:
+            self._start_window_manager()
         self.stderr = open(os.path.join(self.workdir, "err.txt"), "w")
         self.game = subprocess.Popen([self.binary, *self.args], cwd=self.workdir, env=env, stdin=self.stdin,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = self._wait_for_window()
         return self
+
+    def _start_window_manager(self):
+        # Its settings and caches in the scratch directory, not the user's.
+        wm_env = dict(self.env, HOME=self.workdir, XDG_CONFIG_HOME=self.workdir, XDG_CACHE_HOME=self.workdir)
+        self.wm = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while time.monotonic() < deadline:
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+                               text=True)
+            if "window id" in r.stdout:
+                return
+            time.sleep(0.05)
+        raise E2EFailure("openbox did not start")
+
+    def geometry(self):
+        """The window's size as X has it."""
+        out = self.x("xdotool", "getwindowgeometry", "--shell", self.window).decode()
+        fields = dict(line.split("=", 1) for line in out.split())
+        return int(fields["WIDTH"]), int(fields["HEIGHT"])
 
     def __exit__(self, *exc):
         self.close()
@@ -143,6 +167,9 @@ class WindowGame:
         if self.game and self.game.poll() is None:
             self.game.kill()
             self.game.wait()
+        if self.wm and self.wm.poll() is None:
+            self.wm.terminate()
+            self.wm.wait()
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.terminate()
             try:
