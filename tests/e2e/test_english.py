@@ -1,0 +1,94 @@
+"""The game in English in a real terminal: a whole week with its questions
+answered "y", the language from the environment, and Finnish without either."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Pane, check, main  # noqa: E402
+
+# Words that only the Finnish screens have.
+FINNISH = ["(k/e)", " euroa", "Viikko", "Sotilaat", "NUOLET", "kpl"]
+
+
+def finnish_on(lines):
+    return [word for word in FINNISH if any(word in line for line in lines)]
+
+
+def whole_week_in_english(binary):
+    with Pane("english-week", binary) as p:
+        # Under LANG=C, which names no language at all.
+        p.run_game("--lang", "en", "NOFOTO", env={"LANG": "C"})
+        p.wait_for("NEW GAME")
+        p.keys("Enter")
+        p.wait_for("Parliament House")
+        check(p.row_is(1, "Week    1                                        Balance  1 Million Euros"), "row 1", p)
+        p.keys("Up", "Enter")  # the highlight wraps to "Next week"
+
+        p.wait_for("Taxes collected")
+        check("Customs income                  500  euros" in p.text(), "no customs line in the report", p)
+        p.keys("x")
+        p.wait_for("You have no members of parliament!")
+        p.type_line("y")
+        # The member was bought: one seat of ten taken, the crooks take the rest.
+        p.wait_for("Your parliament building is not full!")
+
+        deadline = time.monotonic() + 20
+        seen = []
+        while not any("Week    2" in line for line in p.text()):
+            check(time.monotonic() < deadline, "the week's end did not come back to the game screen", p)
+            before = p.text()
+            seen.append(before)
+            lines = [line for line in before if line.strip()]
+            if lines and lines[-1].rstrip().endswith("???"):
+                check("(y/n)" in " ".join(lines) or "(y/y)" in " ".join(lines), "a question without (y/n)", p)
+                p.type_line("y")
+            else:
+                p.keys("x")
+            try:
+                p.wait_until(lambda: p.text() != before, "the screen to change", timeout=2)
+            except AssertionError:
+                pass
+        p.wait_for("Members of parliament  1 pcs")
+        for screen in seen + [p.text()]:
+            check(not finnish_on(screen), f"Finnish {finnish_on(screen)} on an English screen:\n" + "\n".join(screen))
+
+
+def language_from_the_environment(binary):
+    with Pane("english-env", binary) as p:
+        p.run_game("NOFOTO", env={"VALTAKOURA_LANG": "en"})
+        p.wait_for("NEW GAME")
+        p.keys("Enter")
+        p.wait_for("Parliament House")
+        p.keys("Escape")
+        p.wait_for("Are you sure ? (y/n)")
+        p.type_line("k")  # not an answer in English: the game goes on
+        p.wait_for("Parliament House")
+        p.keys("Escape")
+        p.wait_for("Are you sure ? (y/n)")
+        p.type_line("y")
+        p.wait_for("EXIT=0")
+
+
+def finnish_without_a_language(binary):
+    with Pane("finnish", binary) as p:
+        p.run_game("NOFOTO", env={"LANG": "C"})
+        p.wait_for("UUSI PELI")
+        p.keys("Enter")
+        p.wait_for("Eduskuntatalo")
+        check(p.row_is(1, "Viikko  1                                        Saldo  1 Miljoonaa Euroa"), "row 1", p)
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type_line("y")  # not an answer in Finnish
+        p.wait_for("Eduskuntatalo")
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type_line("k")
+        p.wait_for("EXIT=0")
+
+
+TESTS = {f.__name__: f for f in [whole_week_in_english, language_from_the_environment, finnish_without_a_language]}
+
+if __name__ == "__main__":
+    main(TESTS)
