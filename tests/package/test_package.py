@@ -76,6 +76,17 @@ def unpacked_game_finds_its_pictures(deb):
             shows_both_pictures(p)
 
 
+def unpacked_game_speaks_english(deb):
+    with Unpacked(deb) as u:
+        check(os.path.isfile(u.path("usr", "share", "games", "valtakoura", "en.mo")), "no English catalogue")
+        binary = u.path("usr", "games", "valtakoura")
+        usage = run(binary, "--help").stdout
+        check("Languages: fi en" in usage, f"--help does not list English:\n{usage}")
+        with Pane("deb-en", binary) as p:
+            p.run_game("--lang", "en", "NOFOTO")
+            p.wait_for("NEW GAME")
+
+
 def page_text(rendered):
     """The rendered page with its hyphenations joined (man breaks long words
     as "VALTA‐" / "KOURA")."""
@@ -137,7 +148,7 @@ def launcher_is_valid_and_opens_the_window(deb):
 
 
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
-                                  unpacked_game_finds_its_pictures, man_page_renders,
+                                  unpacked_game_finds_its_pictures, unpacked_game_speaks_english, man_page_renders,
                                   launcher_is_valid_and_opens_the_window]}
 
 if __name__ == "__main__":
