@@ -30,6 +30,7 @@
 #include "platform/terminal_output.h"
 #include "platform/terminal_pictures.h"
 #include "shell/cp437.h"
+#include "shell/translation.h"
 
 // curses.h defines these as macros; the colour tables rely on the ANSI order.
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
@@ -569,11 +570,16 @@ class TerminalHost : public Host {
     noticeCols_ = COLS;
     noticeRows_ = LINES;
     const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
-    const std::string words[] = {
-        "Ikkuna on liian pieni: tarvitaan 80 x 24, nyt " + size + ". Suurenna ikkunaa.",
-        "",
-        "The window is too small: 80 x 24 needed, now " + size + ". Please enlarge it.",
+    std::vector<std::string> words = {
+        cp437::toUtf8(TR("Ikkuna on liian pieni: tarvitaan 80 x 24, nyt ")) + size +
+        cp437::toUtf8(TR(". Suurenna ikkunaa.")),
     };
+    // The Finnish notice says it in English too, for a player who has not
+    // chosen a language; in a chosen one it is said once.
+    if (currentCatalogue().empty()) {
+      words.push_back("");
+      words.push_back("The window is too small: 80 x 24 needed, now " + size + ". Please enlarge it.");
+    }
     // Wrapped at blanks to the width there is.
     std::vector<std::string> wrapped;
     for (const std::string& text : words) {

@@ -1,5 +1,6 @@
 """The game in English in a real terminal: a whole week with its questions
-answered "y", the language from the environment, and Finnish without either."""
+answered "y", the language from the environment (and the too-small notice in
+it), and Finnish without either."""
 
 import os
 import sys
@@ -58,6 +59,12 @@ def whole_week_in_english(binary):
 def language_from_the_environment(binary):
     with Pane("english-env", binary) as p:
         p.run_game("NOFOTO", env={"VALTAKOURA_LANG": "en"})
+        p.wait_for("NEW GAME")
+        # The too-small notice says it in English alone.
+        p.resize(60, 20)
+        p.wait_for("The window is too small: 80 x 24 needed, now 60 x 20.")
+        check(not any("liian pieni" in line for line in p.text()), "the notice in Finnish too", p)
+        p.resize(80, 25)
         p.wait_for("NEW GAME")
         p.keys("Enter")
         p.wait_for("Parliament House")
