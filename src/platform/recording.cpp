@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "shell/cp437.h"
 #include "shell/translation.h"
@@ -43,9 +42,11 @@ int hexDigit(char c) {
 }
 
 std::string secondsText(double t) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", t);
-  return buf;
+  // Room for the largest double in full: a damaged recording read back
+  // may hold one.
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 6);
+  return std::string(buf, res.ptr);
 }
 
 // The shortest text that reads back as the same double.
@@ -249,6 +250,7 @@ Parsed parse(std::string_view text) {
     if (line.empty() || line[0] == '#') continue;
 
     const std::vector<std::string_view> w = words(line);
+    if (w.empty()) continue;  // only blanks: a blank line too
     Event e;
     e.line = lineNo;
     const std::optional<std::size_t> fields = fieldsOf(w[0], e.kind);

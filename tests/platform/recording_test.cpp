@@ -50,7 +50,7 @@ TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
   for (const Event& e : {key, timeout, clock, mono, size}) text += recording::eventLine(e);
   EXPECT_EQ(recording::eventLine(key), "key 1.250000 down\n");
 
-  const recording::Parsed p = recording::parse(text + "# a note\n\n");
+  const recording::Parsed p = recording::parse(text + "# a note\n\n  \n");
   ASSERT_FALSE(p.error) << p.error->message;
   EXPECT_EQ(p.recording.gameVersion, "2.0.0");
   EXPECT_EQ(p.recording.language, "en");
@@ -65,6 +65,12 @@ TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
   EXPECT_EQ(p.recording.events[3].time, mono.time);
   EXPECT_EQ(p.recording.events[4].columns, 70);
   EXPECT_EQ(p.recording.events[4].rows, 20);
+
+  // A time far past any game's length still writes out in full.
+  const Event far{Event::Kind::Timeout, 4.34e89};
+  const recording::Parsed back = recording::parse(recording::headerLine("2.0.0", "fi", "") + recording::eventLine(far));
+  ASSERT_FALSE(back.error) << back.error->message;
+  EXPECT_EQ(back.recording.events[0].time, far.time);
 }
 
 TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
