@@ -16,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +28,7 @@
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_pictures.h"
+#include "platform/terminal_update.h"
 #include "shell/cp437.h"
 #include "shell/translation.h"
 
@@ -306,14 +306,15 @@ class TerminalSession {
 
 class TerminalHost : public Host {
  public:
-  explicit TerminalHost(const termpic::TerminalReply& reply) : speaker_(makeSpeaker()), reply_(reply) {
-    if (!has_colors()) depth_ = Depth::Mono;
-    else if (COLORS >= 0x1000000) depth_ = Depth::Direct;
-    else if (COLORS >= 256) depth_ = Depth::Colors256;
-    else if (COLORS >= 16) depth_ = Depth::Colors16;
-    else depth_ = Depth::Colors8;
-    hasDim_ = (term_attrs() & A_DIM) != 0;
-    setBackground();
+  explicit TerminalHost(const termpic::TerminalReply& reply)
+      : speaker_(makeSpeaker()),
+        reply_(reply),
+        depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
+        hasDim_((term_attrs() & A_DIM) != 0),
+        writer_(termupdate::fromTerminfo(depth_ != Depth::Mono, depth_ == Depth::Direct && COLORS < 0x1000000)) {
+    // Into full-screen mode; from here on the writer draws.
+    wnoutrefresh(stdscr);
+    doupdate();
     const termpic::Environment env = termpic::currentEnvironment(depth_);
     pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
     // A picture the terminal keeps must not outlive a fatal signal either.
@@ -324,6 +325,14 @@ class TerminalHost : public Host {
     if (decoder_.pending()) pendingSince_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
+  ~TerminalHost() override {
+    try {
+      writeRaw(writer_.release());
+    } catch (...) {  // the terminal is gone; nothing to put back
+    }
+  }
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
   void present(const Screen& screen) override {
     stopIfAsked();
@@ -401,6 +410,7 @@ class TerminalHost : public Host {
   void stopIfAsked() {
     if (!g_stopRequested) return;
     g_stopRequested = 0;
+    writeRaw(writer_.release());
     endwin();
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
@@ -408,69 +418,74 @@ class TerminalHost : public Host {
     catchStops();
     doupdate();  // back to full-screen mode
     keypad(stdscr, TRUE);  // endwin turned keypad transmit off
-    cursorOn_ = !shown_.cursorVisible;  // make the next paint set it again
     if (presented_) paint(true);
   }
 
-  // Brings the terminal up to date with shown_. Only cells that differ
-  // from what was painted last are written, unless everything must go
-  // (first time, after the size notice, pictures). afterUpheaval: a resize
-  // or a resume, after which the terminal itself may show anything.
+  // Brings the terminal up to date with shown_: the writer sends only
+  // what changed since the last paint. afterUpheaval: a resize or a
+  // resume, after which the terminal itself may show anything.
   void paint(bool afterUpheaval) {
-    bool everything = afterUpheaval;
-    TerminalArea area = layout();
-    const bool small = COLS < kCols || LINES < kMinRows;
-    if (small) {
-      if (everything || !tooSmall_ || COLS != noticeCols_ || LINES != noticeRows_) drawNotice();
+    if (afterUpheaval) writer_.forget();
+    const TerminalArea area = layout();
+    if (COLS < kCols || LINES < kMinRows) {
       tooSmall_ = true;
-      setCursor(false, 0, 0);
-      doupdate();
+      writeRaw(writer_.update(noticeLooks(), LINES, COLS, false, 0, 0));
       return;
     }
-    if (tooSmall_ || area.top != painted_.top || area.left != painted_.left || area.rows != painted_.rows)
-      everything = true;
+    const bool everything = afterUpheaval || tooSmall_ || !havePainted_ || area.top != painted_.top ||
+                            area.left != painted_.left || area.rows != painted_.rows ||
+                            shown_.graphicsMode != paintedScreen_.graphicsMode ||
+                            (shown_.graphicsMode && (shown_.graphics.pixels != paintedScreen_.graphics.pixels ||
+                                                     shown_.graphics.palette != paintedScreen_.graphics.palette));
     tooSmall_ = false;
+    const int cursorCol = shown_.cursorColumn > kCols ? kCols : shown_.cursorColumn;
+    const bool cursorOn = shown_.cursorVisible && shown_.cursorRow >= 1 && shown_.cursorRow <= area.rows;
+    const int cursorY = area.top + shown_.cursorRow - 1;
+    const int cursorX = area.left + cursorCol - 1;
 
-    const bool graphicsChanged =
-        shown_.graphicsMode != paintedScreen_.graphicsMode ||
-        (shown_.graphicsMode && (shown_.graphics.pixels != paintedScreen_.graphics.pixels ||
-                                 shown_.graphics.palette != paintedScreen_.graphics.palette));
-    if (!havePainted_ || graphicsChanged) everything = true;
-    // Over a picture a changed cell may uncover pixels; paint it all.
-    if (pictureShown_ && shown_.cells != paintedScreen_.cells) everything = true;
-
-    // The terminal is cleared whole where it may show anything, and where
-    // pixels stand that a rewrite of the cells would not remove.
-    const bool picture = everything && shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
-    if (afterUpheaval || !havePainted_ || (everything && (picture || pictureShown_))) clearok(curscr, TRUE);
-    if (everything) {
-      werase(stdscr);
-      if (picture) {
-        // curses clears the screen and believes it blank; the picture and
-        // its text go past it.
-        wnoutrefresh(stdscr);
-        doupdate();
-        writeRaw(pictures_->encode(shown_, pictureArea(area)) + cursorWhereCursesThinks());
-      } else {
-        if (pictureShown_) writeRaw(pictures_->removal());
-        for (int row = 1; row <= area.rows; ++row)
-          for (int col = 1; col <= kCols; ++col) drawCell(area, row, col, shown_.at(row, col));
-      }
-      pictureShown_ = picture;
-    } else {
-      for (int row = 1; row <= area.rows; ++row)
-        for (int col = 1; col <= kCols; ++col)
-          if (!(shown_.at(row, col) == paintedScreen_.at(row, col))) drawCell(area, row, col, shown_.at(row, col));
-    }
+    // Over a picture a changed cell may uncover pixels: it is all drawn
+    // again, on a cleared terminal, past the writer.
+    const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+    const bool redrawPicture = picture && (everything || !pictureShown_ || shown_.cells != paintedScreen_.cells ||
+                                           shown_.cursorVisible != paintedScreen_.cursorVisible ||
+                                           shown_.cursorRow != paintedScreen_.cursorRow ||
+                                           shown_.cursorColumn != paintedScreen_.cursorColumn);
     paintedScreen_ = shown_;
     painted_ = area;
     havePainted_ = true;
+    if (picture) {
+      if (redrawPicture) {
+        writer_.forget();
+        writeRaw(writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS, false, 0,
+                                0) +
+                 pictures_->encode(shown_, pictureArea(area)) + writer_.drawnPast(cursorOn, cursorY, cursorX));
+      }
+      pictureShown_ = true;
+      return;
+    }
+    if (pictureShown_) writeRaw(pictures_->removal());
+    pictureShown_ = false;
 
-    const int cursorCol = shown_.cursorColumn > kCols ? kCols : shown_.cursorColumn;
-    const bool cursorOn = shown_.cursorVisible && shown_.cursorRow >= 1 && shown_.cursorRow <= area.rows;
-    setCursor(cursorOn, area.top + shown_.cursorRow - 1, area.left + cursorCol - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
+    std::vector<termupdate::Look> looks(windowCells(), lookOf(Cell{}));
+    for (int row = 1; row <= area.rows; ++row)
+      for (int col = 1; col <= kCols; ++col)
+        looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
+    writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+  }
+
+  std::size_t windowCells() const { return static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS); }
+
+  termupdate::Look lookOf(const Cell& cell) const {
+    const termcolor::TermColor t = termcolor::mapColor(cell.attr.fg, cell.attr.bg, depth_, hasDim_);
+    termupdate::Look l;
+    l.ch = cp437::toUnicode[cell.ch];
+    l.fg = t.fg;
+    l.bg = t.bg;
+    l.bold = t.bold;
+    l.dim = t.dim;
+    l.reverse = t.reverse;
+    l.blink = cell.attr.blink;
+    return l;
   }
 
   termpic::Area pictureArea(const TerminalArea& a) const {
@@ -491,12 +506,6 @@ class TerminalHost : public Host {
     return p;
   }
 
-  static std::string cursorWhereCursesThinks() {
-    int y = 0, x = 0;
-    getyx(curscr, y, x);
-    return "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
-  }
-
   TerminalArea layout() const {
     TerminalArea a;
     a.rows = LINES >= kRows ? kRows : kMinRows;
@@ -505,70 +514,10 @@ class TerminalHost : public Host {
     return a;
   }
 
-  void setCursor(bool on, int y, int x) {
-    if (on) {
-      leaveok(stdscr, FALSE);
-      wmove(stdscr, y, x);
-    } else {
-      leaveok(stdscr, TRUE);
-    }
-    if (on != cursorOn_) {
-      curs_set(on ? 1 : 0);
-      cursorOn_ = on;
-    }
-  }
-
-  void drawCell(const TerminalArea& area, int row, int col, const Cell& cell) {
-    attr_t attrs = 0;
-    short pair = 0;
-    attributes(cell.attr, attrs, pair);
-    const wchar_t text[2] = {static_cast<wchar_t>(cp437::toUnicode[cell.ch]), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
-    // The bottom-right cell of the window reports an error for the cursor
-    // it cannot advance; the cell itself is written.
-    mvwadd_wch(stdscr, area.top + row - 1, area.left + col - 1, &cc);
-  }
-
-  void attributes(const Attr& a, attr_t& attrs, short& pair) {
-    const termcolor::TermColor t = termcolor::mapColor(a.fg, a.bg, depth_, hasDim_);
-    attrs = 0;
-    if (t.bold) attrs |= A_BOLD;
-    if (t.dim) attrs |= A_DIM;
-    if (t.reverse) attrs |= A_REVERSE;
-    if (a.blink) attrs |= A_BLINK;
-    pair = depth_ == Depth::Mono ? 0 : pairFor(t.fg, t.bg);
-  }
-
-  // Colour pairs are made as they are first needed; pair 0 is the
-  // terminal's own default colours, which the game never uses.
-  short pairFor(int fg, int bg) {
-    const auto key = std::make_pair(fg, bg);
-    const auto found = pairs_.find(key);
-    if (found != pairs_.end()) return found->second;
-    if (nextPair_ >= COLOR_PAIRS || nextPair_ > 32767) return 1;
-    const short p = static_cast<short>(nextPair_++);
-    init_extended_pair(p, fg, bg);  // colour numbers of a direct-colour terminal exceed a short
-    pairs_.emplace(key, p);
-    return p;
-  }
-
-  // Cleared parts of the window are black like the text screen, not the
-  // colour of the player's theme.
-  void setBackground() {
-    attr_t attrs = 0;
-    short pair = 0;
-    attributes(Attr{7, 0, false}, attrs, pair);
-    cchar_t blank;
-    const wchar_t text[2] = {L' ', L'\0'};
-    setcchar(&blank, text, attrs, pair, nullptr);
-    wbkgrndset(stdscr, &blank);
-  }
-
-  void drawNotice() {
-    werase(stdscr);
-    noticeCols_ = COLS;
-    noticeRows_ = LINES;
+  // The window as the too-small notice shows it.
+  std::vector<termupdate::Look> noticeLooks() const {
+    std::vector<termupdate::Look> looks(static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS),
+                                        lookOf(Cell{}));
     const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
     std::vector<std::string> words = {
         cp437::toUtf8(TR("Ikkuna on liian pieni: tarvitaan 80 x 24, nyt ")) + size +
@@ -600,19 +549,18 @@ class TerminalHost : public Host {
       }
       if (!line.empty()) wrapped.push_back(line);
     }
-    attr_t attrs = 0;
-    short pair = 0;
-    attributes(Attr{15, 0, false}, attrs, pair);
-    wattr_set(stdscr, attrs, pair, nullptr);
+    const termupdate::Look ink = lookOf(Cell{' ', Attr{15, 0, false}});
     const int top = LINES > static_cast<int>(wrapped.size()) ? (LINES - static_cast<int>(wrapped.size())) / 2 : 0;
     for (std::size_t k = 0; k < wrapped.size() && top + static_cast<int>(k) < LINES; ++k) {
       const int len = static_cast<int>(wrapped[k].size());
       const int left = COLS > len ? (COLS - len) / 2 : 0;
-      mvwaddnstr(stdscr, top + static_cast<int>(k), left, wrapped[k].c_str(), COLS - left);
+      for (int c = 0; c < len && left + c < COLS; ++c) {
+        termupdate::Look l = ink;
+        l.ch = static_cast<unsigned char>(wrapped[k][static_cast<std::size_t>(c)]);
+        looks[static_cast<std::size_t>((top + static_cast<int>(k)) * COLS + left + c)] = l;
+      }
     }
-    wattr_set(stdscr, 0, 0, nullptr);
-    clearok(curscr, TRUE);
-    wnoutrefresh(stdscr);
+    return looks;
   }
 
   // Reads what the terminal has sent and decodes it into the queue.
@@ -651,8 +599,7 @@ class TerminalHost : public Host {
   std::unique_ptr<termpic::Encoder> pictures_;
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
-  std::map<std::pair<int, int>, short> pairs_;
-  int nextPair_ = 1;
+  termupdate::Writer writer_;
 
   Screen shown_;          // what the game last presented
   bool presented_ = false;
@@ -661,9 +608,6 @@ class TerminalHost : public Host {
   bool havePainted_ = false;
   bool pictureShown_ = false;
   bool tooSmall_ = false;
-  int noticeCols_ = 0;
-  int noticeRows_ = 0;
-  bool cursorOn_ = false;
 };
 
 }  // namespace
