@@ -1,45 +1,351 @@
 #!/usr/bin/env python3
-"""Benchmarks of the real game in a pseudo-terminal of 80 x 25, and of its
-window on a private X server (Xvfb) where Xvfb and xdotool are installed.
+"""Benchmarks of the real game in a pseudo-terminal of 80 x 25 (xterm-256color).
 
-Prints: start-up time to the title screen, CPU used while waiting 5 s on
-the main menu, the game screen and a typed-line prompt, bytes sent to the
-terminal for one menu step and for a full screen, the time from a key to
-the finished screen update (median and worst), and peak memory; then for
-the window: start-up until it is shown, CPU used while waiting 5 s at the
-title and on the game screen, and peak memory.
+Prints: start-up time to the title screen; CPU time and wake-ups while
+waiting 5 s on the main menu, the game screen and a typed-line prompt (from
+/proc/PID/task/*/schedstat, in nanoseconds); the bytes of four updates, each
+beside the fewest bytes the same change could take, worked out from the
+screens before and after; the time from a key to the finished update
+(median, p99, worst) beside the same figures for `cat` echoing a key
+through the same kind of pty; and peak memory.
+
+Then, where Xvfb and xdotool are installed, the window on a private X
+server: start-up until it is shown, CPU used while waiting 5 s at the
+title, on the game screen and at a prompt, and peak memory.
 
 Usage: tools/bench.py [path/to/valtakoura]
 """
+import curses
 import fcntl
 import os
-import pty
+import re
 import select
 import shutil
-import subprocess
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 
+TERM = "xterm-256color"
+ROWS, COLS = 25, 80
 # Arrows as a terminal in keypad transmit mode (which the game turns on) sends them.
 UP, DOWN, ENTER, ESC = b"\x1bOA", b"\x1bOB", b"\r", b"\x1b"
-TICKS = os.sysconf("SC_CLK_TCK")
 
+
+def spawn(argv, env, cwd):
+    """The child on a new pty whose size is set before it starts."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    pid = os.fork()
+    if pid == 0:
+        os.close(master)
+        os.chdir(cwd)
+        os.login_tty(slave)
+        os.execve(argv[0], argv, env)
+    os.close(slave)
+    return pid, master
+
+
+# ---------------------------------------------------------------------------
+# A small terminal: enough of xterm to follow what the game sends.
+
+class Screen:
+    def __init__(self):
+        self.cells = [[(" ", None, None, frozenset())] * COLS for _ in range(ROWS)]
+        self.row = self.col = 0
+        self.wrap = False  # the cursor waits in the last column
+        self.pen = (None, None, frozenset())
+        self.cursor_on = True
+        self.pending = b""
+
+    def copy(self):
+        s = Screen()
+        s.cells = [list(r) for r in self.cells]
+        s.row, s.col, s.wrap, s.pen, s.cursor_on = self.row, self.col, self.wrap, self.pen, self.cursor_on
+        return s
+
+    def sgr(self, params):
+        fg, bg, attrs = self.pen
+        attrs = set(attrs)
+        codes = [int(p or 0) for p in params.split(";")] if params else [0]
+        i = 0
+        while i < len(codes):
+            c = codes[i]
+            if c == 0:
+                fg, bg, attrs = None, None, set()
+            elif c in (1, 2, 5, 7):
+                attrs.add(c)
+            elif c == 22:
+                attrs -= {1, 2}
+            elif c in (25, 27):
+                attrs.discard(c - 20)
+            elif c in (38, 48):
+                n = 3 if codes[i + 1] == 5 else 5
+                value = tuple(codes[i + 1:i + n])
+                fg, bg = (value, bg) if c == 38 else (fg, value)
+                i += n - 1
+            elif c == 39:
+                fg = None
+            elif c == 49:
+                bg = None
+            elif 30 <= c <= 37 or 90 <= c <= 97:
+                fg = (c,)
+            elif 40 <= c <= 47 or 100 <= c <= 107:
+                bg = (c,)
+            i += 1
+        self.pen = (fg, bg, frozenset(attrs))
+
+    def blank_cell(self):
+        return (" ", None, self.pen[1], frozenset())
+
+    def csi(self, private, params, final):
+        ps = [int(p) if p else 0 for p in params.split(";")] if params else []
+        n = (ps[0] if ps else 0) or 1
+        if private:
+            if params in ("25",) and final in "hl":
+                self.cursor_on = final == "h"
+            return
+        if final == "m":
+            self.sgr(params)
+            return
+        self.wrap = False  # every move ends a pending wrap
+        if final in "Hf":
+            self.row = min((ps[0] if ps else 1) or 1, ROWS) - 1
+            self.col = min((ps[1] if len(ps) > 1 else 1) or 1, COLS) - 1
+        elif final == "G":
+            self.col = min(n, COLS) - 1
+        elif final == "d":
+            self.row = min(n, ROWS) - 1
+        elif final == "A":
+            self.row = max(self.row - n, 0)
+        elif final == "B":
+            self.row = min(self.row + n, ROWS - 1)
+        elif final == "C":
+            self.col = min(self.col + n, COLS - 1)
+        elif final == "D":
+            self.col = max(self.col - n, 0)
+        elif final == "K":
+            mode = ps[0] if ps else 0
+            cols = range(self.col, COLS) if mode == 0 else range(0, self.col + 1) if mode == 1 else range(COLS)
+            for c in cols:
+                self.cells[self.row][c] = self.blank_cell()
+        elif final == "J":
+            mode = ps[0] if ps else 0
+            for r in range(ROWS):
+                if (mode == 0 and r > self.row) or (mode == 1 and r < self.row) or mode in (2, 3):
+                    self.cells[r] = [self.blank_cell()] * COLS
+            if mode in (0, 1):
+                self.csi("", str(mode), "K")
+        elif final == "X":
+            for c in range(self.col, min(self.col + n, COLS)):
+                self.cells[self.row][c] = self.blank_cell()
+        elif final == "r":
+            self.row = self.col = 0
+
+    def put(self, ch):
+        if self.wrap:
+            self.col, self.wrap = 0, False
+            self.row = min(self.row + 1, ROWS - 1)
+        fg, bg, attrs = self.pen
+        self.cells[self.row][self.col] = (ch, fg, bg, attrs)
+        if self.col == COLS - 1:
+            self.wrap = True
+        else:
+            self.col += 1
+
+    def feed(self, data):
+        data = self.pending + data
+        self.pending = b""
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if b == 0x1B:
+                m = re.compile(rb"\x1b(?:\[([?>=]?)([0-9;:]*)[ -/]*([@-~])|[()*+][0-9A-Za-z]|[=>78Mc]|\][^\x07\x1b]*(?:\x07|\x1b\\))").match(data, i)
+                if not m:
+                    self.pending = data[i:]
+                    return
+                if m.group(3) is not None:
+                    self.csi(m.group(1).decode(), m.group(2).decode(), m.group(3).decode())
+                i = m.end()
+            elif b == 0x0D:
+                self.col, self.wrap = 0, False
+                i += 1
+            elif b == 0x0A:
+                self.row, self.wrap = min(self.row + 1, ROWS - 1), False
+                i += 1
+            elif b == 0x08:
+                self.col, self.wrap = max(self.col - 1, 0), False
+                i += 1
+            elif b < 0x20 or b == 0x7F:
+                i += 1
+            else:
+                length = 1 if b < 0x80 else 2 if b < 0xE0 else 3 if b < 0xF0 else 4
+                if i + length > len(data):
+                    self.pending = data[i:]
+                    return
+                self.put(data[i:i + length].decode("utf-8", "replace"))
+                i += length
+
+
+# ---------------------------------------------------------------------------
+# The fewest bytes for a change, with the terminal's own sequences and the
+# same colour codes: a search over every order of pen states, with cursor
+# moves of every kind, rewriting cells in between, erasing runs of blanks
+# or the rest of a row, or clearing the whole screen first.
+
+def cap(name, *args):
+    s = curses.tigetstr(name)
+    return curses.tparm(s, *args) if args else s
+
+
+def look(cell):
+    ch, fg, bg, attrs = cell
+    if ch == " " and 7 not in attrs:
+        return (" ", None, bg, frozenset())  # a blank shows only its background
+    return cell
+
+
+def pen_cost(pen, cell):
+    """(bytes, new pen) to write cell from pen, in one SGR sequence."""
+    fg, bg, attrs = pen
+    ch, cfg, cbg, cattrs = cell
+    blank = ch == " " and 7 not in cattrs
+    want_attrs = attrs if blank else cattrs
+    params = []
+    if not attrs <= want_attrs or (blank and 7 in attrs):
+        params.append("0")
+        fg, bg, attrs = None, None, frozenset()
+        want_attrs = frozenset() if blank else cattrs
+    want_fg = fg if blank else cfg
+    params += [str(a) for a in sorted(want_attrs - attrs)]
+    if want_fg != fg:
+        params.append(("38;" + ";".join(map(str, want_fg))) if len(want_fg) > 1 else str(want_fg[0]))
+    if cbg != bg:
+        params.append(("48;" + ";".join(map(str, cbg))) if len(cbg) > 1 else str(cbg[0]))
+    cost = len("\x1b[" + ";".join(params) + "m") if params else 0
+    return cost, (want_fg, cbg, want_attrs)
+
+
+def move_cost(pos, r, c):
+    if pos == (r, c):
+        return 0
+    best = len(cap("cup", r, c))
+    if (r, c) == (0, 0):
+        best = min(best, len(cap("home")))
+    if pos is None:
+        return best
+
+    def horizontal(c0):
+        if c0 == c:
+            return 0
+        h = len(cap("hpa", c))
+        if c == 0:
+            h = min(h, 1)  # cr
+        if c > c0:
+            h = min(h, len(cap("cuf1")) if c - c0 == 1 else len(cap("cuf", c - c0)))
+        else:
+            h = min(h, (c0 - c) * len(cap("cub1")), len(cap("cub", c0 - c)))
+        return h
+
+    r0, c0 = pos
+    if r0 == r:
+        return min(best, horizontal(c0))
+    v = len(cap("vpa", r))
+    v = min(v, len(cap("cuu1")) if r0 - r == 1 else len(cap("cuu", r0 - r)) if r < r0 else len(cap("cud", r - r0)))
+    return min(best, v + horizontal(c0))
+
+
+def fewest(before, after):
+    """Fewest bytes from screen before to screen after."""
+    def search(start_cells, start_pos, start_pen, extra):
+        changed = [(r, c) for r in range(ROWS) for c in range(COLS)
+                   if look(start_cells[r][c]) != look(after.cells[r][c])]
+        # states: (cursor position or None, pen) -> bytes so far
+        states = {(start_pos, start_pen): extra}
+        by_index = {}
+        k = 0
+        while True:
+            if k in by_index:
+                for key, cost in by_index.pop(k).items():
+                    if cost < states.get(key, 1 << 30):
+                        states[key] = cost
+            if k == len(changed):
+                return min(states.values()) if states else 1 << 30, states
+            r, c = changed[k]
+            cell = after.cells[r][c]
+            nxt = {}
+            for (pos, pen), cost in states.items():
+                reach = [(move_cost(pos, r, c), pen)]
+                # Rewriting the cells in between, in the pen they need.
+                if pos is not None and pos[0] == r and pos[1] < c:
+                    p, extra_cost = pen, 0
+                    for cc in range(pos[1], c):
+                        n, p = pen_cost(p, after.cells[r][cc])
+                        extra_cost += n + len(after.cells[r][cc][0].encode())
+                    reach.append((extra_cost, p))
+                for move, p in reach:
+                    n, p2 = pen_cost(p, cell)
+                    total = cost + move + n + len(cell[0].encode())
+                    key = (None if c == COLS - 1 else (r, c + 1), p2)
+                    if total < nxt.get(key, 1 << 30):
+                        nxt[key] = total
+                    # A run of blanks erased where the cursor stands.
+                    if cell[0] == " " and 7 not in cell[3]:
+                        end = c
+                        while end < COLS and look(after.cells[r][end]) == look(cell):
+                            end += 1
+                        n, p2 = pen_cost(p, cell)
+                        total = cost + move + n + len(cap("ech", end - c))
+                        j = k
+                        while j < len(changed) and changed[j][0] == r and changed[j][1] < end:
+                            j += 1
+                        target = by_index.setdefault(j, {})
+                        if total < target.get(((r, c), p2), 1 << 30):
+                            target[((r, c), p2)] = total
+                    # The rest of the row as one erase.
+                    if cell[0] == " " and all(look(after.cells[r][x]) == look(cell) for x in range(c, COLS)):
+                        n, p2 = pen_cost(p, cell)
+                        total = cost + move + n + len(cap("el"))
+                        j = k
+                        while j < len(changed) and changed[j][0] == r:
+                            j += 1
+                        key = ((r, c), p2)
+                        target = by_index.setdefault(j, {})
+                        if total < target.get(key, 1 << 30):
+                            target[key] = total
+            states = nxt
+            k += 1
+
+    start_pos = None if before.wrap else (before.row, before.col)
+    results = [search(before.cells, start_pos, before.pen, 0)]
+    # Or clear first, in any background the new screen has.
+    for bg in {cell[2] for row in after.cells for cell in row}:
+        n, pen = pen_cost(before.pen, (" ", before.pen[0], bg, frozenset()))
+        cleared = [[(" ", None, bg, frozenset())] * COLS for _ in range(ROWS)]
+        results.append(search(cleared, (0, 0), pen, n + len(cap("clear"))))
+    best = 1 << 30
+    for total, states in results:
+        for (pos, _), cost in states.items():
+            end = cost
+            if after.cursor_on:
+                end += move_cost(pos, after.row, after.col) + (0 if before.cursor_on else len(cap("cnorm")))
+            elif before.cursor_on:
+                end += len(cap("civis"))
+            best = min(best, end)
+    return best
+
+
+# ---------------------------------------------------------------------------
 
 class Game:
-    def __init__(self, binary):
+    def __init__(self, argv, env):
         self.workdir = tempfile.mkdtemp(prefix="valtakoura-bench-")
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(self.workdir)
-            env = dict(os.environ, TERM="xterm-256color", VALTAKOURA_CLOCK="43200")
-            os.execve(binary, [binary, "NOFOTO"], env)
-        self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.started = time.monotonic()
+        self.pid, self.fd = spawn(argv, env, self.workdir)
+        self.screen = Screen()
         self.out = bytearray()
 
     def read_until_quiet(self, quiet=0.15, limit=10.0):
@@ -62,6 +368,7 @@ class Game:
             got += chunk
             last = time.monotonic()
         self.out += got
+        self.screen.feed(bytes(got))
         return bytes(got), last
 
     def wait_for(self, text, limit=10.0):
@@ -69,7 +376,9 @@ class Game:
         while text not in self.out and time.monotonic() < deadline:
             ready, _, _ = select.select([self.fd], [], [], 0.05)
             if ready:
-                self.out += os.read(self.fd, 65536)
+                chunk = os.read(self.fd, 65536)
+                self.out += chunk
+                self.screen.feed(chunk)
         if text not in self.out:
             raise SystemExit(f"timed out waiting for {text!r}")
         return time.monotonic()
@@ -77,16 +386,24 @@ class Game:
     def send(self, data):
         os.write(self.fd, data)
 
-    def cpu_seconds(self):
-        return cpu_seconds(self.pid)
+    def update(self, key):
+        """(bytes sent, fewest bytes) for the update a key brings."""
+        before = self.screen.copy()
+        self.send(key)
+        got, _ = self.read_until_quiet()
+        return len(got), fewest(before, self.screen)
+
+    def schedstat(self):
+        return schedstat(self.pid)
+
+    def idle(self, seconds=5.0):
+        cpu0, runs0 = self.schedstat()
+        time.sleep(seconds)
+        cpu1, runs1 = self.schedstat()
+        return (cpu1 - cpu0) / 1e6, runs1 - runs0
 
     def peak_kib(self):
         return peak_kib(self.pid)
-
-    def idle_cpu(self, seconds=5.0):
-        before = self.cpu_seconds()
-        time.sleep(seconds)
-        return self.cpu_seconds() - before
 
     def close(self):
         try:
@@ -96,10 +413,20 @@ class Game:
             pass
 
 
+def schedstat(pid):
+    """CPU nanoseconds and times run, over every thread."""
+    cpu = runs = 0
+    task = f"/proc/{pid}/task"
+    for tid in os.listdir(task):
+        with open(f"{task}/{tid}/schedstat") as f:
+            fields = f.read().split()
+        cpu += int(fields[0])
+        runs += int(fields[2])
+    return cpu, runs
+
+
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+    return schedstat(pid)[0] / 1e9
 
 
 def peak_kib(pid):
@@ -171,20 +498,48 @@ def window_bench(binary):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+def percentiles(values):
+    values = sorted(values)
+    p99 = values[min(len(values) - 1, int(len(values) * 0.99))]
+    return f"median {statistics.median(values):.2f} ms, p99 {p99:.2f} ms, worst {values[-1]:.2f} ms"
+
+
+def echo_floor(keys=300):
+    """Key to echo through the same kind of pty, by cat with the line
+    discipline out of the way: the part of a key's latency that is not the
+    game's."""
+    c = Game(["/bin/sh", "-c", "stty raw -echo; echo READY; exec cat"], dict(os.environ, TERM=TERM))
+    try:
+        c.wait_for(b"READY")
+        c.read_until_quiet(quiet=0.05)
+        times = []
+        for i in range(keys):
+            key = DOWN if i % 2 == 0 else UP
+            sent = time.monotonic()
+            c.send(key)
+            got = b""
+            while len(got) < len(key):
+                select.select([c.fd], [], [], 1.0)
+                got += os.read(c.fd, 64)
+            times.append((time.monotonic() - sent) * 1000)
+        return times
+    finally:
+        c.close()
+
+
 def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/valtakoura")
-    g = Game(binary)
+    curses.setupterm(TERM)
+    g = Game([binary, "NOFOTO"], dict(os.environ, TERM=TERM, VALTAKOURA_CLOCK="43200"))
+    rows = []
     try:
         ready = g.wait_for(b"EXIT")
         g.read_until_quiet()
         print(f"start-up to the title screen: {(ready - g.started) * 1000:.1f} ms")
-        print(f"CPU while waiting 5 s on the main menu: {g.idle_cpu() * 1000:.0f} ms")
+        idle = {"the main menu": g.idle()}
 
-        g.send(DOWN)
-        step, _ = g.read_until_quiet()
-        g.send(UP)
-        g.read_until_quiet()
-        print(f"bytes for one menu step: {len(step)}")
+        rows.append(("one highlight step on the title menu", *g.update(DOWN)))
+        g.update(UP)
 
         latencies = []
         for i in range(300):
@@ -193,20 +548,24 @@ def main():
             _, last = g.read_until_quiet(quiet=0.02)
             if last:
                 latencies.append((last - sent) * 1000)
-        print(f"key to finished update over {len(latencies)} keys: median {statistics.median(latencies):.2f} ms,"
-              f" worst {max(latencies):.2f} ms")
 
-        g.send(ENTER)
-        full, _ = g.read_until_quiet()
-        print(f"bytes for a full screen (title to game screen): {len(full)}")
-        print(f"CPU while waiting 5 s on the game screen: {g.idle_cpu() * 1000:.0f} ms")
-
-        g.send(ESC)
-        g.read_until_quiet()
-        print(f"CPU while waiting 5 s at a typed-line prompt: {g.idle_cpu() * 1000:.0f} ms")
-        print(f"peak memory: {g.peak_kib()} KiB")
+        rows.append(("title → game screen", *g.update(ENTER)))
+        idle["the game screen"] = g.idle()
+        rows.append(("one highlight step on the game screen", *g.update(DOWN)))
+        g.update(UP)
+        rows.append(("Esc → \"Oletko varma ? (k/e)\"", *g.update(ESC)))
+        idle["a typed-line prompt"] = g.idle()
+        peak = g.peak_kib()
     finally:
         g.close()
+
+    for where, (ms, runs) in idle.items():
+        print(f"waiting 5 s on {where}: {ms:.3f} ms of CPU, {runs} wake-ups")
+    for what, sent, least in rows:
+        print(f"bytes for {what}: {sent} (fewest {least})")
+    print(f"key to finished update, {len(latencies)} keys: {percentiles(latencies)}")
+    print(f"key to echo by cat through a pty, 300 keys: {percentiles(echo_floor())}")
+    print(f"peak memory: {peak} KiB")
     window_bench(binary)
 
 

@@ -6,6 +6,7 @@ import os
 import re
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane, check, main  # noqa: E402
@@ -35,12 +36,13 @@ def no_usable_terminal(binary):
         ("stdout-not-a-tty", "", ">out.txt"),
         ("unknown-term", "TERM=no-such-terminal", ""),
         ("no-term", "env -u TERM", ""),
+        ("dumb", "TERM=dumb", ""),  # no cursor addressing
     ]
     for name, prefix, redirect in cases:
         with Pane("notty", binary) as p:
             p.run_game("NOFOTO", prefix=prefix, suffix=f"{redirect} 2>err.txt")
             status = p.exit_status()
-            check(status != 0, f"{name}: status {status}", p)
+            check(status == 1, f"{name}: status {status}", p)
             with open(os.path.join(p.workdir, "err.txt")) as f:
                 err = f.read()
             check(err.count("\n") == 1 and err.endswith("\n"), f"{name}: stderr is {err!r}", p)
@@ -66,6 +68,39 @@ def eight_colour_terminal(binary):
         check(p.exit_status() == 0, "exit status", p)
         with open(os.path.join(p.workdir, "err.txt")) as f:
             check(f.read() == "", "errors on stderr", p)
+
+
+def monochrome_terminal(binary):
+    # No colours at all: the highlighted row of each menu carries an
+    # attribute the others lack.
+    def marked(p, rows):
+        return [row for row in rows if p.style_of(row).attrs]
+
+    with Pane("mono", binary) as p:
+        p.run_game("NOFOTO", prefix="TERM=vt100")
+        p.wait_for("UUSI PELI")
+        check(all(p.style_of(row).fg == "" for row in MENU), "colours on a terminal without them", p)
+        check(marked(p, MENU) == ["UUSI PELI"], f"marked rows {marked(p, MENU)}", p)
+        p.keys("Down")
+        p.wait_until(lambda: marked(p, MENU) == ["LATAA PELI"], "the mark to move")
+        p.keys("Up", "Enter")
+        p.wait_row(22, "NUOLET | ENTER | ESC")
+        game_menu = ["Eduskuntatalo", "Kansanedustajat", "Budjetti", "Urheilu", "Sotilaat"]
+        check(marked(p, game_menu) == ["Eduskuntatalo"], f"marked rows {marked(p, game_menu)}", p)
+        p.keys("Down")
+        p.wait_until(lambda: marked(p, game_menu) == ["Kansanedustajat"], "the mark to move on the game screen")
+
+
+def direct_colour_from_colorterm(binary):
+    # xterm-256color that says it takes 24-bit colour: the text-mode colours
+    # themselves.
+    for value in ("truecolor", "24bit"):
+        with Pane("direct", binary) as p:
+            start_title(p, env={"COLORTERM": value})
+            green = p.style_of("UUSI PELI")
+            check((green.fg, green.bg) == ("38;2;0;170;0", "48;2;1;1;1"), f"{value}: highlight is {green}", p)
+            p.keys("Down")
+            p.wait_until(lambda: p.style_of("LATAA PELI").fg == "38;2;0;170;0", f"{value}: the highlight to move")
 
 
 def glyphs_without_a_locale(binary):
@@ -110,7 +145,7 @@ def stty_modes(p):
 
 
 def signals_restore_the_terminal(binary):
-    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM):
         with Pane("signal", binary) as p:
             p.run_shell()
             p.type_line(p.game_command("NOFOTO"))
@@ -127,6 +162,42 @@ def signals_restore_the_terminal(binary):
             modes = stty_modes(p)
             check(modes == {"echo", "icanon", "isig", "icrnl", "opost"},
                   f"after {sig.name} the terminal has only {sorted(modes)}", p)
+
+
+def save_past_the_file_size_limit(binary):
+    # With no room under ulimit -f a save fails as a write; SIGXFSZ does not
+    # kill the game, and the terminal is put back whichever way it ends.
+    with Pane("ulimit", binary) as p:
+        p.run_shell()
+        p.type_line("ulimit -f 0; " + p.game_command("NOFOTO"))
+        p.wait_for("UUSI PELI")
+        pid = p.game_pid()
+        os.kill(pid, signal.SIGXFSZ)
+        p.keys("Enter")
+        p.wait_row(22, "NUOLET | ENTER | ESC")
+        p.keys(*["Down"] * 10)
+        p.wait_until(lambda: p.style_of("Tallenna peli").fg == LIGHT_GREY, "Tallenna peli highlighted")
+        p.keys("Enter")
+        p.wait_for("(k/e)")
+        p.type("k")
+        p.keys("Enter")
+        # The failed write goes the ordinary way, whatever the game then does.
+        deadline = time.monotonic() + 2
+        while os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        save = os.path.join(p.workdir, "save1.tlk")
+        check(not os.path.exists(save) or os.path.getsize(save) == 0, "a save past the limit", p)
+        if os.path.exists(f"/proc/{pid}"):
+            os.kill(pid, signal.SIGTERM)
+        p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to end")
+        p.wait_for("PROMPT>")
+        p.type_line("echo STATUS=$?")
+        p.wait_until(lambda: p.find("STATUS=") is not None, "the status")
+        check(p.find(f"STATUS={128 + signal.SIGXFSZ}") is None, "killed by SIGXFSZ", p)
+        p.type_line("clear")
+        p.wait_gone("STATUS=")
+        modes = stty_modes(p)
+        check(modes == {"echo", "icanon", "isig", "icrnl", "opost"}, f"the terminal has only {sorted(modes)}", p)
 
 
 def suspend_and_resume(binary):
@@ -204,9 +275,9 @@ def keys_right_after_a_resize(binary):
                          f"try {i + 1}: {want} highlighted")
 
 
-TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, glyphs_without_a_locale,
-                                 small_window_notice,
-                                 signals_restore_the_terminal, suspend_and_resume,
+TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, monochrome_terminal,
+                                 direct_colour_from_colorterm, glyphs_without_a_locale, small_window_notice,
+                                 signals_restore_the_terminal, save_past_the_file_size_limit, suspend_and_resume,
                                  unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
                                  keys_right_after_a_resize]}
 

@@ -185,6 +185,21 @@ class Pane:
         """Whether row n holds exactly text and nothing more."""
         return self.row(n) == text.rstrip()
 
+    def wait_row(self, n, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until row n holds exactly text and nothing more."""
+        self.wait_until(lambda: self.row_is(n, text), f"row {n} to read {text!r}", timeout)
+
+    def wait_for_row(self, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until some row holds exactly text; returns its number."""
+        found = []
+
+        def look():
+            found[:] = [i + 1 for i, line in enumerate(self.text()) if line.rstrip() == text.rstrip()]
+            return bool(found)
+
+        self.wait_until(look, f"a row reading {text!r}", timeout)
+        return found[0]
+
     def dump(self):
         return "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.text()))
 
