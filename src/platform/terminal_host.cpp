@@ -456,9 +456,11 @@ class TerminalHost : public Host {
     if (picture) {
       if (redrawPicture) {
         writer_.forget();
-        writeRaw(writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS, false, 0,
-                                0) +
-                 pictures_->encode(shown_, pictureArea(area)) + writer_.drawnPast(cursorOn, cursorY, cursorX));
+        std::string bytes = writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS,
+                                           false, 0, 0);
+        bytes += pictures_->encode(shown_, pictureArea(area));
+        bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
+        writeRaw(bytes);
       }
       pictureShown_ = true;
       return;
