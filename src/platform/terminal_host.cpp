@@ -521,9 +521,10 @@ class TerminalHost : public Host {
     std::vector<termupdate::Look> looks(static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS),
                                         lookOf(Cell{}));
     const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
+    // In code page 437, a byte to a cell.
     std::vector<std::string> words = {
-        cp437::toUtf8(TR("Ikkuna on liian pieni: tarvitaan 80 x 24, nyt ")) + size +
-        cp437::toUtf8(TR(". Suurenna ikkunaa.")),
+        std::string(TR("Ikkuna on liian pieni: tarvitaan 80 x 24, nyt ")) + size +
+        std::string(TR(". Suurenna ikkunaa.")),
     };
     // The Finnish notice says it in English too, for a player who has not
     // chosen a language; in a chosen one it is said once.
@@ -558,7 +559,7 @@ class TerminalHost : public Host {
       const int left = COLS > len ? (COLS - len) / 2 : 0;
       for (int c = 0; c < len && left + c < COLS; ++c) {
         termupdate::Look l = ink;
-        l.ch = static_cast<unsigned char>(wrapped[k][static_cast<std::size_t>(c)]);
+        l.ch = cp437::toUnicode[static_cast<unsigned char>(wrapped[k][static_cast<std::size_t>(c)])];
         looks[static_cast<std::size_t>((top + static_cast<int>(k)) * COLS + left + c)] = l;
       }
     }
