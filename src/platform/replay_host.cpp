@@ -74,7 +74,9 @@ void ReplayHost::pace(double t) {
       shown_.sleepFor(left);
       return;
     }
-    const std::string k = shown_.readKey(left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0);
+    // In steps of at most an hour: a hand-edited time may lie years ahead,
+    // past what a wait in milliseconds can hold.
+    const std::string k = shown_.readKey(left > 0 ? static_cast<int>(std::ceil(std::min(left, 3600.0) * 1000)) : 0);
     if (k.empty()) {
       if (left <= 0.0005) return;
       continue;

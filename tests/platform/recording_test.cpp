@@ -199,6 +199,14 @@ TEST(ReplayHostTest, WaitsAtTheRecordedPaceScaledBySpeed) {
   }
 }
 
+TEST(ReplayHostTest, AKeyFarAheadIsWaitedForInSteps) {
+  Watcher w;
+  // More milliseconds than one wait can hold.
+  ReplayHost replay(w.host, parsed("key 10000000.0 a\n"), {.speed = 1});
+  EXPECT_EQ(replay.readKey(-1), "a");
+  EXPECT_NEAR(w.host.monotonicSeconds(), 1e7, 0.01);
+}
+
 TEST(ReplayHostTest, AKeyPausesAndASecondGoesOn) {
   Watcher w;
   // The watcher presses x at once and y 30 seconds later.
