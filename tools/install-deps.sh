@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux li
 # strace holds a save half way in an end-to-end test.
 packages+=(strace)
 # libchafa draws the start-up pictures; xterm shows them as sixels in a test.
-packages+=(libchafa-dev pkgconf xterm)
+packages+=(libchafa-dev pkgconf xterm fonts-dejavu-core)
 [ "${1:-}" = "--with-clang" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
