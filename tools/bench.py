@@ -13,6 +13,10 @@ Then, where Xvfb and xdotool are installed, the window on a private X
 server: start-up until it is shown, CPU used while waiting 5 s at the
 title, on the game screen and at a prompt, and peak memory.
 
+Last, for each way of showing pictures in the terminal, the colour shift of
+the second start-up picture: frames, CPU and bytes a frame, and how long
+the shift took.
+
 Usage: tools/bench.py [path/to/valtakoura]
 """
 import curses
@@ -35,10 +39,11 @@ ROWS, COLS = 25, 80
 UP, DOWN, ENTER, ESC = b"\x1bOA", b"\x1bOB", b"\r", b"\x1b"
 
 
-def spawn(argv, env, cwd):
-    """The child on a new pty whose size is set before it starts."""
+def spawn(argv, env, cwd, cell=(0, 0)):
+    """The child on a new pty whose size is set before it starts (in pixels
+    too, as a graphical terminal sets it, where cell gives a cell's)."""
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, COLS * cell[0], ROWS * cell[1]))
     pid = os.fork()
     if pid == 0:
         os.close(master)
@@ -340,6 +345,16 @@ def fewest(before, after):
 
 # ---------------------------------------------------------------------------
 
+def answer(fd, chunk, cell=(0, 0)):
+    """Answers the game's start-up question as a terminal does at once: the
+    cell size where it has one, and its device attributes (no graphics)."""
+    if b"\x1b[16t" in chunk and cell[0]:
+        os.write(fd, f"\x1b[6;{cell[1]};{cell[0]}t".encode())
+    if b"\x1b[c" in chunk:
+        os.write(fd, b"\x1b[?62;22c")
+    return chunk
+
+
 class Game:
     def __init__(self, argv, env):
         self.workdir = tempfile.mkdtemp(prefix="valtakoura-bench-")
@@ -360,7 +375,7 @@ class Game:
                     break
                 continue
             try:
-                chunk = os.read(self.fd, 65536)
+                chunk = answer(self.fd, os.read(self.fd, 65536))
             except OSError:
                 break
             if not chunk:
@@ -376,7 +391,7 @@ class Game:
         while text not in self.out and time.monotonic() < deadline:
             ready, _, _ = select.select([self.fd], [], [], 0.05)
             if ready:
-                chunk = os.read(self.fd, 65536)
+                chunk = answer(self.fd, os.read(self.fd, 65536))
                 self.out += chunk
                 self.screen.feed(chunk)
         if text not in self.out:
@@ -498,6 +513,58 @@ def window_bench(binary):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+# (what, environment, pixels of a cell)
+PICTURE_MODES = [
+    ("symbols, 256 colours", {"TERM": "xterm-256color"}, (0, 0)),
+    ("symbols, 24-bit colour", {"TERM": "xterm-256color", "COLORTERM": "truecolor"}, (0, 0)),
+    ("symbols, 8 colours", {"TERM": "xterm"}, (0, 0)),
+    ("sixel, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "sixel"}, (10, 20)),
+    ("kitty, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "kitty"}, (10, 20)),
+    ("iTerm2, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "iterm"}, (10, 20)),
+]
+
+
+def process_cpu_seconds(pid):
+    """User and system time of the whole process, threads that have ended
+    included."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def colour_shift(binary, env, cell):
+    """(frames, CPU ms a frame, bytes a frame, seconds) of the second
+    picture's colour shift. A frame is a burst of output: the shift sends
+    one every 40 ms."""
+    base = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "TMUX", "STY", "TERM_PROGRAM")}
+    base.update(TERM=TERM, VALTAKOURA_CLOCK="43200")
+    base.update(env)
+    workdir = tempfile.mkdtemp(prefix="valtakoura-bench-shift-")
+    pid, fd = spawn([binary], base, workdir, cell)
+    try:
+        # The first picture, waiting for a key.
+        while select.select([fd], [], [], 0.5)[0]:
+            answer(fd, os.read(fd, 1 << 20), cell)
+        os.write(fd, b"x")
+        before = process_cpu_seconds(pid)
+        start = time.monotonic()
+        frames, sent, last = 0, 0, None
+        while select.select([fd], [], [], 0.5)[0]:
+            chunk = os.read(fd, 1 << 20)
+            now = time.monotonic()
+            if last is None or now - last > 0.015:
+                frames += 1
+            last = now
+            sent += len(chunk)
+        cpu = process_cpu_seconds(pid) - before
+        return frames, cpu * 1000 / max(frames, 1), sent / max(frames, 1), (last or start) - start
+    finally:
+        os.kill(pid, 15)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def percentiles(values):
     values = sorted(values)
     p99 = values[min(len(values) - 1, int(len(values) * 0.99))]
@@ -567,6 +634,10 @@ def main():
     print(f"key to echo by cat through a pty, 300 keys: {percentiles(echo_floor())}")
     print(f"peak memory: {peak} KiB")
     window_bench(binary)
+    for what, env, cell in PICTURE_MODES:
+        frames, cpu, size, seconds = colour_shift(binary, env, cell)
+        print(f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
+              f" {size / 1024:.1f} KiB a frame")
 
 
 if __name__ == "__main__":

@@ -432,8 +432,9 @@ class TerminalHost : public Host {
       writeRaw(writer_.update(noticeLooks(), LINES, COLS, false, 0, 0));
       return;
     }
-    const bool everything = afterUpheaval || tooSmall_ || !havePainted_ || area.top != painted_.top ||
-                            area.left != painted_.left || area.rows != painted_.rows ||
+    const bool moved =
+        tooSmall_ || area.top != painted_.top || area.left != painted_.left || area.rows != painted_.rows;
+    const bool everything = afterUpheaval || moved || !havePainted_ ||
                             shown_.graphicsMode != paintedScreen_.graphicsMode ||
                             (shown_.graphicsMode && (shown_.graphics.pixels != paintedScreen_.graphics.pixels ||
                                                      shown_.graphics.palette != paintedScreen_.graphics.palette));
@@ -446,18 +447,25 @@ class TerminalHost : public Host {
     // Over a picture a changed cell may uncover pixels: it is all drawn
     // again, on a cleared terminal, past the writer.
     const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
-    const bool redrawPicture = picture && (everything || !pictureShown_ || shown_.cells != paintedScreen_.cells ||
-                                           shown_.cursorVisible != paintedScreen_.cursorVisible ||
-                                           shown_.cursorRow != paintedScreen_.cursorRow ||
-                                           shown_.cursorColumn != paintedScreen_.cursorColumn);
+    const bool sameText = shown_.cells == paintedScreen_.cells && shown_.cursorVisible == paintedScreen_.cursorVisible &&
+                          shown_.cursorRow == paintedScreen_.cursorRow &&
+                          shown_.cursorColumn == paintedScreen_.cursorColumn;
+    const bool redrawPicture = picture && (everything || !pictureShown_ || !sameText);
+    // A picture whose colours alone changed (the colour shift) is drawn
+    // over the one before: it covers the same cells, and a clear in
+    // between would flash.
+    const bool newPixelsOnly = redrawPicture && pictureShown_ && sameText && !afterUpheaval && !moved && havePainted_ &&
+                               paintedScreen_.graphicsMode;
     paintedScreen_ = shown_;
     painted_ = area;
     havePainted_ = true;
     if (picture) {
       if (redrawPicture) {
-        writer_.forget();
-        std::string bytes = writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS,
-                                           false, 0, 0);
+        std::string bytes;
+        if (!newPixelsOnly) {
+          writer_.forget();
+          bytes = writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS, false, 0, 0);
+        }
         bytes += pictures_->encode(shown_, pictureArea(area));
         bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
         writeRaw(bytes);

@@ -373,14 +373,12 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-    // Few colours want dithering, and colours matched as the eye sees
-    // them: in plain RGB the dark trees of the lake come out purple. chafa's
-    // error diffusion scatters noise over whole regions with 8 or 16
-    // colours; its ordered pattern keeps them calm.
-    if (choice_.depth != Depth::Direct) {
-      chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
-      chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_DIN99D);
-    }
+    // Fewer colours than the picture's want dithering. chafa's error
+    // diffusion scatters noise over whole regions with 8 or 16 colours (the
+    // dark trees of the lake come out purple); its ordered pattern keeps
+    // them calm. Colours are matched in RGB: the perceptual colour space
+    // costs three times the CPU, too much for the colour shift.
+    if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
     // The page fills the 80 x 25 screen as it did in graphics mode.
     width = kGraphicsWidth;
     height = kGraphicsHeight;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -234,6 +235,43 @@ TEST_F(PictureTest, ColourShiftRunsOnlyWithFade) {
     } else {
       EXPECT_EQ(h.monotonicSeconds(), 0.0);
     }
+  }
+}
+
+TEST_F(PictureTest, ColourShiftFramesComeInOrder) {
+  // Every frame shown is one round of the shift on from the frame before,
+  // 40 ms later; the last one, which waits for the key, has had all fifty.
+  const Bytes palette = testPalette();
+  const PictureFile file("viewer_test_frames.pcx",
+                         pcxFile(319, encodedPicture(320, 200, 320, [](int x, int) { return x % 256; }), palette));
+  HeadlessHost h;
+  Game g(h);
+  g.state.pictureFile = file.name();
+  g.state.pictureFade = 1;
+  std::vector<std::array<std::array<std::uint8_t, 3>, 256>> frames;
+  std::vector<double> times;
+  h.setPresentCheck([&](const Screen& screen) {
+    if (!screen.graphicsMode) return;
+    frames.push_back(screen.graphics.palette);
+    times.push_back(h.monotonicSeconds());
+  });
+  h.press("x");
+  showPicture(g);
+  ASSERT_EQ(frames.size(), 51u);
+  std::array<std::array<int, 3>, 256> want{};
+  for (int e = 0; e < 256; ++e)
+    for (int c = 0; c < 3; ++c) want[e][c] = palette[3 * e + c] / 4;
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    for (int e = 0; e < 256; ++e)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(frames[k][e][c], want[e][c]) << "frame " << k << " entry " << e;
+    if (k > 0) EXPECT_NEAR(times[k] - times[k - 1], 0.04, 1e-9) << "frame " << k;
+    // The next round, as the shift's rule has it.
+    for (int e = 1; e <= 189; ++e) {
+      want[e][0] = std::abs(want[e][0] - 2) & 63;
+      want[e][1] = (want[e][1] + 1) & 63;
+      want[e][2] = (want[e][2] + 1) & 63;
+    }
+    want[0] = {0, 0, 0};
   }
 }
 
