@@ -34,6 +34,7 @@
 
 namespace {
 
+#ifdef VALTAKOURA_HAVE_WINDOW
 bool haveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -41,6 +42,7 @@ bool haveDisplay() {
   }
   return false;
 }
+#endif
 
 // What the options ask of a run besides the game itself.
 struct Session {
