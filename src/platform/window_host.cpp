@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/clock.h"
@@ -51,6 +52,23 @@ struct WindowHost::Impl {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
     SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
+    using Drawing = WindowOptions::Drawing;
+    if (options.drawing != Drawing::Direct) createRenderer();
+    const bool ownPixels = std::string_view(SDL_GetCurrentVideoDriver()) == "x11" ||
+                           std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ||
+                           std::string_view(SDL_GetCurrentVideoDriver()) == "dummy";
+    if (options.drawing == Drawing::Direct || (options.drawing == Drawing::Auto && ownPixels && drawnBySoftware())) {
+      destroyRenderer();
+      direct = openDirect();
+      if (!direct && options.drawing == Drawing::Direct) fail("the window's pixels cannot be drawn in");
+      if (!direct) createRenderer();
+    }
+    pixels = std::make_unique<windowview::Image>();
+    speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
+    SDL_StartTextInput();
+  }
+
+  void createRenderer() {
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) fail("the window cannot be drawn in");
@@ -58,16 +76,49 @@ struct WindowHost::Impl {
                               kImageHeight);
     if (image == nullptr) fail("the window cannot be drawn in");
     SDL_SetTextureScaleMode(image, SDL_ScaleModeNearest);
-    pixels = std::make_unique<windowview::Image>();
-    speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
-    SDL_StartTextInput();
+  }
+
+  void destroyRenderer() {
+    if (stretch != nullptr) SDL_DestroyTexture(stretch);
+    if (image != nullptr) SDL_DestroyTexture(image);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    stretch = nullptr;
+    image = nullptr;
+    renderer = nullptr;
+  }
+
+  // SDL's software renderer, or OpenGL drawn by Mesa on the CPU.
+  bool drawnBySoftware() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    const std::string_view name = info.name;
+    if (name == "software") return true;
+    if (name.substr(0, 6) != "opengl") return false;
+    // The renderer's context is current; GL_RENDERER names the driver.
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* driver = getString != nullptr ? getString(0x1F01) : nullptr;
+    if (driver == nullptr) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(driver);
+    for (const std::string_view cpu : {"llvmpipe", "softpipe", "swrast"})
+      if (gl.find(cpu) != std::string_view::npos) return true;
+    return false;
+  }
+
+  // The window's own pixels, where they are 32 bits of 8-bit red, green
+  // and blue as the image's are.
+  bool openDirect() {
+    // SDL would otherwise put a renderer of its own behind the surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    return surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+           surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   }
 
   ~Impl() {
     speaker.reset();
-    if (stretch != nullptr) SDL_DestroyTexture(stretch);
-    if (image != nullptr) SDL_DestroyTexture(image);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
+    destroyRenderer();
     if (window != nullptr) SDL_DestroyWindow(window);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -102,14 +153,65 @@ struct WindowHost::Impl {
       return;
     }
     windowview::render(shown, phases, *pixels);
+    painted = shown;
+    paintedPhases = phases;
+    havePainted = true;
+    if (direct) {
+      paintDirect(rows, needShow);
+      return;
+    }
     const int top = (rows.first - 1) * 16;
     const SDL_Rect area{0, top, kImageWidth, (rows.last - rows.first + 1) * 16};
     SDL_UpdateTexture(image, &area, &(*pixels)[static_cast<std::size_t>(top) * kImageWidth],
                       kImageWidth * static_cast<int>(sizeof(windowview::Pixel)));
-    painted = shown;
-    paintedPhases = phases;
-    havePainted = true;
     show();
+  }
+
+  // Into the window's own pixels: the rows that changed, or everything.
+  void paintDirect(windowview::RowSpan rows, bool all) {
+    needShow = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    // A new surface (after a resize) holds nothing yet.
+    if (surface != directSurface || surface->w != directWidth || surface->h != directHeight) all = true;
+    directSurface = surface;
+    directWidth = surface->w;
+    directHeight = surface->h;
+    const windowview::Rect fit = windowview::fitImage(surface->w, surface->h, options.aspect);
+    const int k = fit.w / kImageWidth;
+    const bool whole = k >= 1 && fit.w == k * kImageWidth && fit.h == k * kImageHeight;
+    if (!whole) all = true;
+    if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const int first = all ? 0 : (rows.first - 1) * 16;
+    const int end = all ? kImageHeight : rows.last * 16;
+    if (whole) {
+      windowview::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
+                             surface->pitch / 4, fit.x, fit.y);
+    } else {
+      stretchDirect(surface, fit);
+    }
+    if (all) {
+      SDL_UpdateWindowSurface(window);
+    } else {
+      const SDL_Rect band{fit.x, fit.y + first * k, fit.w, (end - first) * k};
+      SDL_UpdateWindowSurfaceRects(window, &band, 1);
+    }
+  }
+
+  // As the renderer does it: whole multiples at least as large, then
+  // smoothly down, so the rows stay even and sharp.
+  void stretchDirect(SDL_Surface* surface, const windowview::Rect& fit) {
+    const int k = std::max({1, (fit.w + kImageWidth - 1) / kImageWidth, (fit.h + kImageHeight - 1) / kImageHeight});
+    if (stretchPixels == nullptr || stretchPixels->w != k * kImageWidth ||
+        stretchPixels->format->format != surface->format->format) {
+      if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
+      stretchPixels = SDL_CreateRGBSurfaceWithFormat(0, k * kImageWidth, k * kImageHeight, 32, surface->format->format);
+      if (stretchPixels == nullptr) return;
+    }
+    windowview::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
+                           stretchPixels->pitch / 4, 0, 0);
+    SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+    SDL_SoftStretchLinear(stretchPixels, nullptr, surface, &target);
   }
 
   // Draws the image into the window, scaled and centred on black.
@@ -151,6 +253,10 @@ struct WindowHost::Impl {
   }
 
   void show() {
+    if (direct) {
+      paintDirect({}, true);
+      return;
+    }
     needShow = false;
     draw();
     SDL_RenderPresent(renderer);
@@ -234,6 +340,11 @@ struct WindowHost::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* image = nullptr;
   SDL_Texture* stretch = nullptr;
+  bool direct = false;
+  SDL_Surface* directSurface = nullptr;
+  int directWidth = 0;
+  int directHeight = 0;
+  SDL_Surface* stretchPixels = nullptr;
   int stretchW = 0;
   int stretchH = 0;
   std::unique_ptr<windowview::Image> pixels;
@@ -294,6 +405,18 @@ Speaker& WindowHost::speaker() { return *impl_->speaker; }
 std::vector<std::uint32_t> WindowHost::windowPixels(int& width, int& height) {
   Impl& w = *impl_;
   w.drain();
+  if (w.direct) {
+    const SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    width = surface->w;
+    height = surface->h;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                               static_cast<std::ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < width; ++x) out[static_cast<std::size_t>(y * width + x)] = row[x] & 0xFFFFFF;
+    }
+    return out;
+  }
   SDL_GetRendererOutputSize(w.renderer, &width, &height);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   // What was presented is gone from the back buffer: draw it again to read.
@@ -311,6 +434,8 @@ void WindowHost::resize(int width, int height) {
 }
 
 bool WindowHost::presented() const { return impl_->presented; }
+
+bool WindowHost::drawsDirectly() const { return impl_->direct; }
 
 const Screen& WindowHost::shown() const { return impl_->shown; }
 

@@ -23,6 +23,12 @@ struct WindowOptions {
   std::function<double()> phaseClock;
   // The speaker; SDL audio unless given.
   std::unique_ptr<Speaker> speaker;
+  // How the image reaches the window. Auto: through SDL's renderer where a
+  // GPU draws; where the drawing would be done in software anyway (no GPU,
+  // a remote X display), straight into the window's pixels, so that only
+  // the rows that changed are sent.
+  enum class Drawing { Auto, Renderer, Direct };
+  Drawing drawing = Drawing::Auto;
 };
 
 // The player closed the window: the program ends at once, as it does when
@@ -56,6 +62,8 @@ class WindowHost : public Host {
   void resize(int width, int height);
 
   bool presented() const;
+  // Whether the image goes straight into the window's pixels.
+  bool drawsDirectly() const;
   const Screen& shown() const;
 
  private:

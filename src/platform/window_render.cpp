@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/window_font.h"
 
@@ -154,6 +155,19 @@ Rect fitImage(int outputWidth, int outputHeight, bool aspect) {
   r.x = (outputWidth - r.w) / 2;
   r.y = (outputHeight - r.h) / 2;
   return r;
+}
+
+void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
+                int left, int top) {
+  for (int y = firstLine; y < endLine; ++y) {
+    const Pixel* src = &image[static_cast<std::size_t>(y) * kImageWidth];
+    std::uint32_t* out = destination + static_cast<std::ptrdiff_t>(top + y * k) * pitch + left;
+    for (int x = 0; x < kImageWidth; ++x)
+      for (int i = 0; i < k; ++i) *out++ = src[x];
+    const std::uint32_t* first = destination + static_cast<std::ptrdiff_t>(top + y * k) * pitch + left;
+    for (int j = 1; j < k; ++j)
+      std::copy(first, first + kImageWidth * k, destination + static_cast<std::ptrdiff_t>(top + y * k + j) * pitch + left);
+  }
 }
 
 }  // namespace windowview

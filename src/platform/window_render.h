@@ -67,4 +67,10 @@ struct Rect {
 // rectangle of the same shape); with `aspect`, the largest 4:3 rectangle.
 Rect fitImage(int outputWidth, int outputHeight, bool aspect);
 
+// Copies image rows [firstLine, endLine) into 32-bit pixels (the
+// window's own, or a buffer), each pixel k x k, the image's top left at
+// (left, top) of the destination. `pitch` counts pixels, not bytes.
+void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
+                int left, int top);
+
 }  // namespace windowview

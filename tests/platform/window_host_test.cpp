@@ -31,7 +31,8 @@ struct Shot {
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-class WindowHostTest : public ::testing::Test {
+// Each test both ways the image can reach the window.
+class WindowHostTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -44,6 +45,7 @@ class WindowHostTest : public ::testing::Test {
     options.width = width;
     options.height = height;
     options.aspect = aspect;
+    options.drawing = GetParam();
     options.phaseClock = [this] { return clock; };
     host = std::make_unique<WindowHost>(std::move(options));
     return *host;
@@ -102,7 +104,7 @@ void expectCell(const Shot& shot, int scale, int row, int col, unsigned char ch,
     }
 }
 
-TEST_F(WindowHostTest, TitleScreenCellForCell) {
+TEST_P(WindowHostTest, TitleScreenCellForCell) {
   const Screen title = titleScreen();
   int row = 0;
   int col = 0;
@@ -130,7 +132,7 @@ TEST_F(WindowHostTest, TitleScreenCellForCell) {
     }
 }
 
-TEST_F(WindowHostTest, BlinkingCellInBothPhasesAndTheCursor) {
+TEST_P(WindowHostTest, BlinkingCellInBothPhasesAndTheCursor) {
   Screen s;
   s.at(5, 10) = {'A', {12, 1, true}};
   s.cursorVisible = true;
@@ -164,7 +166,7 @@ std::uint32_t dac(const std::array<std::uint8_t, 3>& e) {
   return c(e[0]) << 16 | c(e[1]) << 8 | c(e[2]);
 }
 
-TEST_F(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
+TEST_P(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
   WindowHost& w = open(640, 400);
   HeadlessHost headless;
   Game game(headless);
@@ -195,7 +197,7 @@ TEST_F(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
   EXPECT_NE(firstEntry5, (std::array<std::uint8_t, 3>{})) << "the picture's palette came through";
 }
 
-TEST_F(WindowHostTest, WholeMultiplesDoubleAndTripleEachPixel) {
+TEST_P(WindowHostTest, WholeMultiplesDoubleAndTripleEachPixel) {
   const Screen title = titleScreen();
   open(640, 400).present(title);
   const Shot one = shot();
@@ -221,7 +223,7 @@ TEST_F(WindowHostTest, WholeMultiplesDoubleAndTripleEachPixel) {
     }
 }
 
-TEST_F(WindowHostTest, AspectStretchesToFourThree) {
+TEST_P(WindowHostTest, AspectStretchesToFourThree) {
   Screen s;
   for (int c = 1; c <= kCols; ++c) s.at(1, c) = {0xDB, {4, 0, false}};  // a red band, rows 0..15
   open(1280, 960, true).present(s);
@@ -242,7 +244,7 @@ TEST_F(WindowHostTest, AspectStretchesToFourThree) {
 void push(SDL_Event e);
 SDL_Event windowEvent(Uint8 event);
 
-TEST_F(WindowHostTest, MinimizedIsNotDrawnUntilItComesBack) {
+TEST_P(WindowHostTest, MinimizedIsNotDrawnUntilItComesBack) {
   Screen before;
   before.at(1, 1) = {0xDB, {4, 0, false}};
   Screen after;
@@ -282,7 +284,7 @@ SDL_Event text(const char* utf8) {
   return e;
 }
 
-TEST_F(WindowHostTest, KeysInTheOrderTypedAlsoWhileBusy) {
+TEST_P(WindowHostTest, KeysInTheOrderTypedAlsoWhileBusy) {
   WindowHost& w = open(640, 400);
   w.present(Screen{});
   push(keyDown(SDLK_DOWN));
@@ -302,7 +304,7 @@ TEST_F(WindowHostTest, KeysInTheOrderTypedAlsoWhileBusy) {
   EXPECT_GE(w.monotonicSeconds() - before, 0.055);
 }
 
-TEST_F(WindowHostTest, ClosingTheWindowEndsTheWaitAtOnce) {
+TEST_P(WindowHostTest, ClosingTheWindowEndsTheWaitAtOnce) {
   for (const Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
     WindowHost& w = open(640, 400);
     w.present(Screen{});
@@ -316,10 +318,11 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheWaitAtOnce) {
   }
 }
 
-TEST_F(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
+TEST_P(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
   WindowOptions options;
   options.width = 640;
   options.height = 400;
+  options.drawing = GetParam();
   // The farewell waits for a key; here one is already there.
   const int status = runInWindow(
       [](Host& h) {
@@ -333,6 +336,7 @@ TEST_F(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
   WindowOptions closing;
   closing.width = 640;
   closing.height = 400;
+  closing.drawing = GetParam();
   EXPECT_EQ(runInWindow(
                 [](Host& h) {
                   SDL_Event e{};
@@ -345,5 +349,21 @@ TEST_F(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
                 std::move(closing)),
             0);
 }
+
+TEST_P(WindowHostTest, SoftwareDrawingGoesStraightIntoTheWindow) {
+  // The fixture's software renderer is what Auto turns into direct drawing.
+  WindowOptions options;
+  options.width = 640;
+  options.height = 400;
+  WindowHost automatic(std::move(options));
+  EXPECT_TRUE(automatic.drawsDirectly());
+  EXPECT_EQ(open(640, 400).drawsDirectly(), GetParam() == WindowOptions::Drawing::Direct);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, WindowHostTest,
+                         ::testing::Values(WindowOptions::Drawing::Renderer, WindowOptions::Drawing::Direct),
+                         [](const ::testing::TestParamInfo<WindowOptions::Drawing>& info) {
+                           return info.param == WindowOptions::Drawing::Direct ? "Direct" : "Renderer";
+                         });
 
 }  // namespace
