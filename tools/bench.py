@@ -6,8 +6,8 @@ waiting 5 s on the main menu, the game screen and a typed-line prompt (from
 /proc/PID/task/*/schedstat, in nanoseconds); the bytes of four updates, each
 beside the fewest bytes the same change could take, worked out from the
 screens before and after; the time from a key to the finished update
-(median, p99, worst) beside the same figures for `cat` echoing a key
-through the same kind of pty; and peak memory.
+(median, p99, worst) beside the same figures for `cat` echoing each key
+through the same kind of pty in turn with the game; and peak memory.
 
 Then, where Xvfb and xdotool are installed, the window on a private X
 server: start-up until it is shown, CPU used while waiting 5 s at the
@@ -363,6 +363,10 @@ class Game:
         self.screen = Screen()
         self.out = bytearray()
 
+    def take(self, chunk):
+        self.out += answer(self.fd, chunk)
+        self.screen.feed(chunk)
+
     def read_until_quiet(self, quiet=0.15, limit=10.0):
         """Reads until nothing has come for `quiet` seconds; returns the bytes
         and the time the last of them arrived."""
@@ -375,15 +379,14 @@ class Game:
                     break
                 continue
             try:
-                chunk = answer(self.fd, os.read(self.fd, 65536))
+                chunk = os.read(self.fd, 65536)
             except OSError:
                 break
             if not chunk:
                 break
             got += chunk
             last = time.monotonic()
-        self.out += got
-        self.screen.feed(bytes(got))
+            self.take(chunk)
         return bytes(got), last
 
     def wait_for(self, text, limit=10.0):
@@ -391,9 +394,7 @@ class Game:
         while text not in self.out and time.monotonic() < deadline:
             ready, _, _ = select.select([self.fd], [], [], 0.05)
             if ready:
-                chunk = answer(self.fd, os.read(self.fd, 65536))
-                self.out += chunk
-                self.screen.feed(chunk)
+                self.take(os.read(self.fd, 65536))
         if text not in self.out:
             raise SystemExit(f"timed out waiting for {text!r}")
         return time.monotonic()
@@ -571,27 +572,23 @@ def percentiles(values):
     return f"median {statistics.median(values):.2f} ms, p99 {p99:.2f} ms, worst {values[-1]:.2f} ms"
 
 
-def echo_floor(keys=300):
-    """Key to echo through the same kind of pty, by cat with the line
-    discipline out of the way: the part of a key's latency that is not the
-    game's."""
-    c = Game(["/bin/sh", "-c", "stty raw -echo; echo READY; exec cat"], dict(os.environ, TERM=TERM))
-    try:
-        c.wait_for(b"READY")
-        c.read_until_quiet(quiet=0.05)
-        times = []
-        for i in range(keys):
-            key = DOWN if i % 2 == 0 else UP
-            sent = time.monotonic()
-            c.send(key)
-            got = b""
-            while len(got) < len(key):
-                select.select([c.fd], [], [], 1.0)
-                got += os.read(c.fd, 64)
-            times.append((time.monotonic() - sent) * 1000)
-        return times
-    finally:
-        c.close()
+class Echo(Game):
+    """cat echoing through the same kind of pty, the line discipline out of
+    the way: the part of a key's latency that is not the game's."""
+
+    def __init__(self):
+        super().__init__(["/bin/sh", "-c", "stty raw -echo; echo READY; exec cat"], dict(os.environ, TERM=TERM))
+        self.wait_for(b"READY")
+        self.read_until_quiet(quiet=0.05)
+
+    def key_ms(self, key):
+        sent = time.monotonic()
+        self.send(key)
+        got = b""
+        while len(got) < len(key):
+            select.select([self.fd], [], [], 1.0)
+            got += os.read(self.fd, 64)
+        return (time.monotonic() - sent) * 1000
 
 
 def main():
@@ -608,13 +605,20 @@ def main():
         rows.append(("one highlight step on the title menu", *g.update(DOWN)))
         g.update(UP)
 
-        latencies = []
-        for i in range(300):
-            sent = time.monotonic()
-            g.send(DOWN if i % 2 == 0 else UP)
-            _, last = g.read_until_quiet(quiet=0.02)
-            if last:
-                latencies.append((last - sent) * 1000)
+        # Each key to the game, then one to cat: both under the same load.
+        latencies, floor = [], []
+        echo = Echo()
+        try:
+            for i in range(300):
+                key = DOWN if i % 2 == 0 else UP
+                sent = time.monotonic()
+                g.send(key)
+                _, last = g.read_until_quiet(quiet=0.02)
+                if last:
+                    latencies.append((last - sent) * 1000)
+                floor.append(echo.key_ms(key))
+        finally:
+            echo.close()
 
         rows.append(("title → game screen", *g.update(ENTER)))
         idle["the game screen"] = g.idle()
@@ -631,7 +635,7 @@ def main():
     for what, sent, least in rows:
         print(f"bytes for {what}: {sent} (fewest {least})")
     print(f"key to finished update, {len(latencies)} keys: {percentiles(latencies)}")
-    print(f"key to echo by cat through a pty, 300 keys: {percentiles(echo_floor())}")
+    print(f"key to echo by cat through a pty, the same 300 keys: {percentiles(floor)}")
     print(f"peak memory: {peak} KiB")
     window_bench(binary)
     for what, env, cell in PICTURE_MODES:

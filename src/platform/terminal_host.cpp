@@ -143,6 +143,12 @@ void writeRaw(std::string_view bytes) {
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Another program on the terminal made it non-blocking: wait for room.
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+      continue;
+    }
     if (n <= 0) throw std::runtime_error("the terminal stopped taking output");
     done += static_cast<std::size_t>(n);
   }

@@ -20,11 +20,12 @@ def title_screen(binary):
     with Pane("title", binary) as p:
         p.run_game("NOFOTO")
         p.wait_for("UUSI PELI")
-        lines = p.text()
-        check(any("MADE IN FINLAND" in l for l in lines), "no MADE IN FINLAND", p)
-        check(p.find("╔══════════════╗") == (11, 32), "menu frame not at row 11, column 32", p)
-        check(p.find("║  UUSI PELI   ║") == (13, 32), "frame sides not ║", p)
-        check(any("Tässä valikossa," in l for l in lines), "ä did not come out as ä", p)
+        # Whole rows: nothing may grow at either end.
+        for n, text in [(4, "█ █ K█▀█ O█   U █  R█▀█ A    II                          MADE IN FINLAND"),
+                        (11, "═════════════║║═soft═══════    ╔══════════════╗              .asun. Luultavasti"),
+                        (13, "                               ║  UUSI PELI   ║              .ainakin osaat."),
+                        (15, "Tässä valikossa,               ║  STORY       ║")]:
+            check(p.row_is(n, text), f"row {n} is {p.row(n)!r}", p)
         style = p.style_of("Kaikki oikeudet")
         check(style.bg == BLACK, f"background is {style.bg!r}, not a true black", p)
         check(not p.cursor()[0], "cursor shown on a menu", p)
