@@ -11,6 +11,7 @@ from window_harness import WindowGame
 
 GREEN = b"\x00\xaa\x00"
 DARK_GREY = b"\x55\x55\x55"
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LIGHT_GREY = b"\xaa\xaa\xaa"
 BLACK = b"\x00\x00\x00"
 
@@ -45,6 +46,51 @@ def window_title_then_a_new_game(binary):
         g.keys("space")
         check(g.exit_status() == 0, "exit status not 0")
         check(g.errors() == "", f"stderr: {g.errors()!r}")
+
+
+def pcx_page(path):
+    """A start-up picture as the game decodes it: its 320 x 200 colour
+    indexes and its palette of 6-bit entries, widened to 8 bits as the DAC
+    shows them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    width = int.from_bytes(data[8:10], "little", signed=True)
+    page = bytearray(320 * 200)
+    x = y = 0
+    p = 128
+    while p <= len(data) - 770:
+        b = data[p]
+        run, colour = 1, b
+        if b >= 192:
+            p += 1
+            run, colour = b - 192, data[p]
+        for _ in range(run):
+            if 0 <= x < 320 and 0 <= y < 200:
+                page[y * 320 + x] = colour
+            x += 1
+        if x > width:
+            x, y = 0, y + 1
+        p += 1
+    raw = data[-768:]
+    palette = [bytes(((v // 4) << 2 | (v // 4) >> 4) for v in raw[3 * i:3 * i + 3]) for i in range(256)]
+    return page, palette
+
+
+def window_shows_the_pictures(binary):
+    page, palette = pcx_page(os.path.join(ASSETS, "aloku2.pcx"))
+    with WindowGame(binary, "--window") as g:
+        # The first picture, each of its pixels 2 x 2 in its palette's colour.
+        shot = g.wait_until(lambda s: s.image_pixel(320, 200) != BLACK or s.image_pixel(100, 100) != BLACK,
+                            "the first picture")
+        wrong = [(x, y) for y in range(200) for x in range(320)
+                 if any(shot.image_pixel(2 * x + dx, 2 * y + dy) != palette[page[y * 320 + x]]
+                        for dx in (0, 1) for dy in (0, 1))]
+        check(not wrong, f"{len(wrong)} pixels differ from aloku2.pcx, the first at {wrong[:1]}")
+        # The second picture's colours shift; then the title.
+        g.keys("space")
+        g.wait_until(lambda s: s.rgb != shot.rgb and s.find("UUSI PELI") is None, "the second picture")
+        g.keys("space")
+        g.wait_for("UUSI PELI")
 
 
 def window_opens_without_a_terminal(binary):
@@ -124,7 +170,7 @@ def window_records_and_replays(binary):
         shutil.rmtree(keep, ignore_errors=True)
 
 
-TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_opens_without_a_terminal,
+TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
                                  window_full_screen_and_resized, window_records_and_replays]}
 
 if __name__ == "__main__":
