@@ -54,9 +54,10 @@ struct WindowHost::Impl {
     SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
     using Drawing = WindowOptions::Drawing;
     if (options.drawing != Drawing::Direct) createRenderer();
-    const bool ownPixels = std::string_view(SDL_GetCurrentVideoDriver()) == "x11" ||
-                           std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" ||
-                           std::string_view(SDL_GetCurrentVideoDriver()) == "dummy";
+    // Drivers whose window surface is the window's own memory; elsewhere
+    // (Wayland) SDL puts a renderer behind it, at the wrong scale on HiDPI.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const bool ownPixels = driver == "x11" || driver == "offscreen" || driver == "dummy";
     if (options.drawing == Drawing::Direct || (options.drawing == Drawing::Auto && ownPixels && drawnBySoftware())) {
       destroyRenderer();
       direct = openDirect();
