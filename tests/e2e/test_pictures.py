@@ -115,7 +115,31 @@ def pictures_in_every_terminal(binary):
             check(blocks < 200, f"{name}: the picture stayed under the title ({blocks} blocks)", p)
 
 
-TESTS = {f.__name__: f for f in [pictures_in_every_terminal]}
+def picture_survives_resize_and_suspend(binary):
+    with Pane("picture-upheaval", binary) as p:
+        p.run_shell()
+        p.type_line(p.game_command())
+        p.wait_until(lambda: is_picture(p), "the lake picture")
+        # A larger window: the picture drawn again in the middle of it.
+        p.resize(100, 30)
+        p.wait_until(lambda: p.text()[2:3] and len(p.text()[2]) > 0 and not p.text()[2][:10].strip()
+                     and p.text()[0].strip() == "", "the picture in the middle of a larger window")
+        brightness = [sum(cell_brightness(ch, s) for ch, s in row[10:90]) / 80
+                      for row in parse_capture(p.tmux("capture-pane", "-e", "-p", "-N"))[2:27]]
+        ok, where = lake_in_place(brightness)
+        check(ok, f"after the resize the lake picture is not in place: {where}", p)
+        p.resize(80, 25)
+        p.wait_until(lambda: is_picture(p) and lake_in_place(picture_cells(p)[2])[0], "the picture at 80 x 25")
+        # Ctrl-Z hands the terminal to the shell; fg brings the picture back.
+        p.keys("C-z")
+        p.wait_for("Stopped")
+        p.type_line("fg")
+        p.wait_until(lambda: is_picture(p) and not any("PROMPT>" in line for line in p.text()), "the picture after fg")
+        p.keys("x")
+        p.wait_until(lambda: is_picture(p) and not lake_in_place(picture_cells(p)[2])[0], "the title picture")
+
+
+TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -21,7 +21,7 @@ TITLE = "Valtakoura II"  # what the harness looks for; xterm is given it
 def xterm(binary, env=None):
     # 256 colour registers: a VT340 had 16, xterm can have more.
     return WindowGame("xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono",
-                      "-fs", "14", "-b", "0", "-bw", "0", "-geometry", "80x25+0+0", "-T", TITLE, "-e", os.path.abspath(binary), env=env)
+                      "-fs", "14", "-b", "0", "-bw", "0", "-bg", "black", "-fg", "grey", "-geometry", "80x25+0+0", "-T", TITLE, "-e", os.path.abspath(binary), env=env)
 
 
 def pcx_pixels(path):
@@ -32,15 +32,19 @@ def pcx_pixels(path):
     return int(header[1]), int(header[2]), ppm[header.end():]
 
 
+LIT = re.compile(rb"[\x0d-\xff]")  # a channel brighter than 12
+
+
 def picture_box(shot):
     """The bounding box (left, top, right, bottom) of what is not black."""
     xs, ys = [], []
-    for y in range(0, shot.height):
+    for y in range(shot.height):
         row = shot.rgb[3 * y * shot.width:3 * (y + 1) * shot.width]
-        lit = [x for x in range(shot.width) if max(row[3 * x:3 * x + 3]) > 12]
-        if lit:
+        first = LIT.search(row)
+        if first:
+            last = LIT.search(row[::-1])
             ys.append(y)
-            xs += [lit[0], lit[-1]]
+            xs += [first.start() // 3, (len(row) - 1 - last.start()) // 3]
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
@@ -72,6 +76,14 @@ def sixel_picture_pixel_for_pixel(binary):
         width, height = right - left, bottom - top
         check(width % 320 == 0 and width * 200 == height * 320,
               f"the picture is {width} x {height} pixels, not 320 x 200 scaled by a whole number")
+        # A larger window: the picture again, at the larger whole scale
+        # it now has room for.
+        g.x("xdotool", "windowsize", g.window, str(width * 2), str(height * 2))
+        shot = g.wait_until(lambda s: first_picture_shown(s, pcx) and picture_box(s)[2] - picture_box(s)[0] > width,
+                            "the first picture, larger")
+        left, top, right, bottom = picture_box(shot)
+        check((right - left) % 320 == 0 and (right - left) * 200 == (bottom - top) * 320,
+              f"after the resize the picture is {right - left} x {bottom - top} pixels")
         g.keys("x")
         g.wait_until(lambda s: lit_share(s) > 0.2 and not first_picture_shown(s, pcx), "the second picture")
         g.keys("x")
@@ -79,9 +91,16 @@ def sixel_picture_pixel_for_pixel(binary):
         g.wait_until(lambda s: lit_share(s) < 0.1, "the pictures to go")
 
 
+BRIGHT = bytes(1 if v > 40 else 0 for v in range(256))
+
+
 def lit_share(shot):
-    lit = sum(1 for i in range(0, len(shot.rgb), 3) if max(shot.rgb[i:i + 3]) > 40)
-    return lit / (shot.width * shot.height)
+    """The share of the window's pixels with a channel brighter than 40."""
+    flags = shot.rgb.translate(BRIGHT)
+    lit = 0
+    for channel in range(3):
+        lit |= int.from_bytes(flags[channel::3], "big")
+    return lit.bit_count() / (shot.width * shot.height)
 
 
 TESTS = {f.__name__: f for f in [sixel_picture_pixel_for_pixel]}
