@@ -201,6 +201,11 @@ Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion) {
   return c;
 }
 
+Symbols symbolsFor(const Environment& env) {
+  const std::string term = variable(env, "TERM");
+  return term == "linux" || startsWith(term, "linux-") ? Symbols::ConsoleShades : Symbols::Blocks;
+}
+
 Choice choose(const Environment& env, const TerminalReply& reply) {
   bool needsQuestion = false;
   Choice c = chooseFromEnvironment(env, needsQuestion);
@@ -349,10 +354,13 @@ Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
   chafa_->info = detectTermInfo(env);
   setSequences(chafa_->info);
   chafa_->symbols = chafa_symbol_map_new();
-  // Blocks that every font with the box-drawing characters has: halves
-  // and quadrants.
-  const int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
-  chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
+  if (symbolsFor(env) == Symbols::ConsoleShades) {
+    chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
+    chafa_symbol_map_add_by_range(chafa_->symbols, 0x2591, 0x2592);  // light and medium shade
+  } else {
+    const int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
+    chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
+  }
 }
 
 Encoder::~Encoder() = default;

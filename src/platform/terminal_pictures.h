@@ -72,6 +72,13 @@ Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion);
 // The same with the terminal's answer taken in.
 Choice choose(const Environment& env, const TerminalReply& reply);
 
+// The characters symbol pictures are drawn with. Terminal emulators'
+// fonts have the block elements: halves and quadrants. The Linux console's
+// fonts other than the VGA one have none of them, only the full block and
+// the light and medium shades.
+enum class Symbols { Blocks, ConsoleShades };
+Symbols symbolsFor(const Environment& env);
+
 // Where the picture goes: the 80 x rows cells of the game's screen at
 // top, left of the terminal window, which has windowRows rows.
 struct Area {

@@ -92,6 +92,7 @@ TERMINALS = [
     ("8 colours", "TERM=xterm"),
     ("screen", "TERM=screen"),
     ("direct colour", "TERM=xterm-256color COLORTERM=truecolor"),
+    ("the Linux console", "TERM=linux"),
     ("monochrome", "TERM=vt100"),
 ]
 

@@ -496,3 +496,41 @@ TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The characters printed, escape sequences left out.
+std::set<char32_t> printedCharacters(const std::string& bytes) {
+  const std::string text = std::regex_replace(bytes, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+  std::set<char32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    out.insert(c);
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
+  const Screen lake = startUpPicture("aloku2.pcx");
+  const termpic::Area area{0, 0, 25, 25, 0, 0};
+  for (const char* term : {"TERM=linux", "TERM=xterm"}) {
+    const termpic::Environment env = environment({term}, Depth::Colors8);
+    termpic::Encoder encoder(env, {Mode::Symbols, Depth::Colors8, false}, true);
+    const std::set<char32_t> used = printedCharacters(encoder.encode(lake, area));
+    const bool console = std::string(term) == "TERM=linux";
+    EXPECT_EQ(termpic::symbolsFor(env) == termpic::Symbols::ConsoleShades, console) << term;
+    bool quadrant = false;
+    for (char32_t c : used) {
+      if (console) EXPECT_TRUE(c == U' ' || c == U'█' || c == U'░' || c == U'▒') << term << " prints U+" << std::hex << int(c);
+      quadrant = quadrant || (c >= 0x2596 && c <= 0x259F);
+    }
+    EXPECT_GE(used.size(), 3u) << term << ": a picture, not a blank";
+    EXPECT_EQ(quadrant, !console) << term;
+  }
+}
