@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chafa.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -315,10 +316,7 @@ ChafaCanvasMode canvasMode(Depth depth) {
   return CHAFA_CANVAS_MODE_INDEXED_8;
 }
 
-// The protocols' sequences where the database lacks them (a forced mode),
-// and kitty's with our own keys: one image id, so a new frame replaces the
-// last; no replies, which would arrive as input; the cursor left where it
-// is; drawn under the text printed over it.
+// The protocols' sequences where the database lacks them (a forced mode).
 void setSequences(ChafaTermInfo* info) {
   const auto set = [info](ChafaTermSeq seq, const char* text) { chafa_term_info_set_seq(info, seq, text, nullptr); };
   if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
@@ -329,13 +327,35 @@ void setSequences(ChafaTermInfo* info) {
     set(CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE, "\x1b]1337;File=inline=1;width=%1;height=%2;preserveAspectRatio=0:");
     set(CHAFA_TERM_SEQ_END_ITERM2_IMAGE, "\a");
   }
-  set(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, "\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\");
-  set(CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, "\x1b_Gm=1;");
-  set(CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK, "\x1b\\");
-  set(CHAFA_TERM_SEQ_END_KITTY_IMAGE, "\x1b_Gm=0\x1b\\");
 }
 
 constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
+
+// A kitty image, written here rather than by chafa, which sends the pixels
+// uncompressed: 1.3 MB a frame of the colour shift at twice the size,
+// where zlib, which the protocol takes, makes the page's runs of equal
+// pixels a few dozen kilobytes. One image id, so a new frame replaces the
+// last; no replies, which would arrive as input; the cursor left where it
+// is; drawn under the text printed over it.
+std::string kittyImage(const std::vector<std::uint8_t>& rgba, int width, int height, int cols, int rows) {
+  uLongf packedSize = compressBound(static_cast<uLong>(rgba.size()));
+  std::vector<Bytef> packed(packedSize);
+  // Level 1: the runs compress nearly as well, at a fraction of the time.
+  if (compress2(packed.data(), &packedSize, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK) return "";
+  gchar* base64 = g_base64_encode(packed.data(), packedSize);
+  const std::string_view text(base64);
+  std::string out = "\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,o=z,s=" + std::to_string(width) + ",v=" +
+                    std::to_string(height) + ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",m=1\x1b\\";
+  // Chunks of at most 4096 bytes, each a whole number of base64 quads.
+  for (std::size_t at = 0; at < text.size(); at += 4096) {
+    out += "\x1b_Gm=1;";
+    out.append(text.substr(at, 4096));
+    out += "\x1b\\";
+  }
+  out += "\x1b_Gm=0\x1b\\";
+  g_free(base64);
+  return out;
+}
 
 }  // namespace
 
@@ -396,9 +416,8 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     chafa_canvas_config_set_geometry(config, p.cols, p.rows);
     chafa_canvas_config_set_cell_geometry(config, p.cellWidth, p.cellHeight);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config, choice_.mode == Mode::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
-                                               : choice_.mode == Mode::Kitty ? CHAFA_PIXEL_MODE_KITTY
-                                                                             : CHAFA_PIXEL_MODE_ITERM2);
+    chafa_canvas_config_set_pixel_mode(config,
+                                       choice_.mode == Mode::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_ITERM2);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     // The image is made exactly the size of its cells, so chafa has
     // nothing to resample and every pixel stays whole.
@@ -409,7 +428,11 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     image = pageImage(screen.graphics, width, height, std::min(shownWidth, width), std::min(shownHeight, height));
     row0 += p.row;
     col0 += p.col;
-    if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
+    if (choice_.mode == Mode::Kitty) {
+      chafa_canvas_config_unref(config);
+      out += kKittyRemoval + moveTo(row0, col0) + kittyImage(image, width, height, p.cols, p.rows);
+      return out + textOver(screen, area);
+    }
   }
 
   ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -435,7 +458,12 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
   g_string_free(printed, TRUE);
   chafa_canvas_unref(canvas);
 
-  // Text printed on the graphics screen stands over the pixels.
+  return out + textOver(screen, area);
+}
+
+// Text printed on the graphics screen stands over the pixels.
+std::string Encoder::textOver(const Screen& screen, const Area& area) const {
+  std::string out;
   Attr last{255, 255, false};
   for (const TextCell& t : textOverPicture(screen, area.rows)) {
     out += moveTo(area.top + t.row - 1, area.left + t.col - 1);

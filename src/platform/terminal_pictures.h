@@ -145,6 +145,8 @@ class Encoder {
   std::string removal() const;
 
  private:
+  std::string textOver(const Screen& screen, const Area& area) const;
+
   struct Chafa;
   Choice choice_;
   termcolor::Depth textDepth_;  // of the text printed over the picture

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -391,19 +392,28 @@ TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
   EXPECT_EQ(cursorMoves(bytes)[0], std::make_pair(4, 6));
   const std::smatch header = [&] {
     std::smatch m;
-    std::regex_search(bytes, m, std::regex("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,s=([0-9]+),v=([0-9]+),c=80,r=25,m=1"));
+    std::regex_search(bytes, m, std::regex("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,o=z,s=([0-9]+),v=([0-9]+),c=80,r=25,m=1"));
     return m;
   }();
   ASSERT_FALSE(header.empty()) << "one image id, no replies, the cursor kept, under the text";
   const int width = std::stoi(header[1]), height = std::stoi(header[2]);
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 400);
-  // Each chunk is encoded on its own.
-  std::string rgba;
+  // Each chunk is encoded on its own; together they are the zlib stream.
+  std::string packed;
   static const std::regex chunk("\x1b_Gm=1;([A-Za-z0-9+/=]*)\x1b\\\\");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), chunk); it != std::sregex_iterator(); ++it)
-    rgba += base64Decode((*it)[1].str());
-  ASSERT_EQ(rgba.size(), static_cast<std::size_t>(width) * height * 4);
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), chunk); it != std::sregex_iterator(); ++it) {
+    EXPECT_LE((*it)[1].length(), 4096);
+    packed += base64Decode((*it)[1].str());
+  }
+  EXPECT_NE(bytes.find("\x1b_Gm=0\x1b\\"), std::string::npos) << "the image is closed";
+  std::string rgba(static_cast<std::size_t>(width) * height * 4 + 1, '\0');
+  uLongf size = rgba.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgba.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                       packed.size()),
+            Z_OK);
+  ASSERT_EQ(size, static_cast<std::size_t>(width) * height * 4);
+  EXPECT_LT(packed.size(), size / 20) << "the page's runs compress";
   int wrong = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
