@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kTitle = "Valtakoura II";
 
+#include "window_icon_data.inc"
+
 // Milliseconds until a moment, rounded up so a wait never ends just short
 // of it and comes round again for nothing.
 int millisecondsUntil(double moment, double now) {
@@ -52,6 +54,12 @@ struct WindowHost::Impl {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
     SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
+    // The launcher's icon, for the task bar and the window list.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
+                                                               kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
+      SDL_SetWindowIcon(window, icon);
+      SDL_FreeSurface(icon);
+    }
     using Drawing = WindowOptions::Drawing;
     if (options.drawing != Drawing::Direct) createRenderer();
     // Drivers whose window surface is the window's own memory; elsewhere

@@ -8,10 +8,11 @@ import tempfile
 
 from tmux_harness import check, main
 from window_harness import WindowGame
+import make_icon  # noqa: E402  (from tools/, which window_harness puts on the path)
 
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 GREEN = b"\x00\xaa\x00"
 DARK_GREY = b"\x55\x55\x55"
-ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 LIGHT_GREY = b"\xaa\xaa\xaa"
 BLACK = b"\x00\x00\x00"
 
@@ -102,6 +103,14 @@ def window_opens_without_a_terminal(binary):
                             "LATAA PELI highlighted")
         check(shot.cell(*shot.find("UUSI PELI"))[1] == DARK_GREY, "UUSI PELI still highlighted")
         check(not os.path.exists(os.path.join(g.workdir, "save1.tlk")), "a save appeared")
+        # The launcher's icon on the window, for the task bar.
+        out = g.x("xprop", "-id", g.window, "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON").decode()
+        values = [int(v) for v in out.split("=", 1)[1].split(",")]
+        width, height, rows = make_icon.read_png(os.path.join(ASSETS, "valtakoura-48.png"))
+        png = [0xFF000000 | red << 16 | green << 8 | blue
+               for row in rows for red, green, blue in zip(row[0::3], row[1::3], row[2::3])]
+        check(values[:2] == [width, height], f"the icon is {values[:2]}")
+        check(values[2:2 + width * height] == png, "the window's icon is not the launcher's")
 
 
 def window_full_screen_and_resized(binary):
