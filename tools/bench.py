@@ -234,6 +234,11 @@ def pen_cost(pen, cell):
     return cost, (want_fg, cbg, want_attrs)
 
 
+# Whether the tty passes a line feed on as it is (the game turns ONLCR off),
+# so that cud1, a line feed on xterm, moves straight down.
+LINE_FEED_DOWN = [False]
+
+
 def move_cost(pos, r, c):
     if pos == (r, c):
         return 0
@@ -260,6 +265,8 @@ def move_cost(pos, r, c):
         return min(best, horizontal(c0))
     v = len(cap("vpa", r))
     v = min(v, len(cap("cuu1")) if r0 - r == 1 else len(cap("cuu", r0 - r)) if r < r0 else len(cap("cud", r - r0)))
+    if r > r0 and (cap("cud1") != b"\n" or LINE_FEED_DOWN[0]):
+        v = min(v, (r - r0) * len(cap("cud1")))
     return min(best, v + horizontal(c0))
 
 
@@ -407,6 +414,8 @@ class Game:
         before = self.screen.copy()
         self.send(key)
         got, _ = self.read_until_quiet()
+        oflag = termios.tcgetattr(self.fd)[1]
+        LINE_FEED_DOWN[0] = not (oflag & termios.OPOST) or not (oflag & termios.ONLCR)
         return len(got), fewest(before, self.screen)
 
     def schedstat(self):

@@ -317,7 +317,7 @@ class TerminalHost : public Host {
         reply_(reply),
         depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
         hasDim_((term_attrs() & A_DIM) != 0),
-        writer_(termupdate::fromTerminfo(depth_ != Depth::Mono, depth_ == Depth::Direct && COLORS < 0x1000000)) {
+        writer_(capabilities(depth_)) {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
@@ -487,6 +487,16 @@ class TerminalHost : public Host {
       for (int col = 1; col <= kCols; ++col)
         looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
     writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+  }
+
+  static termupdate::Capabilities capabilities(Depth depth) {
+    termupdate::Capabilities caps =
+        termupdate::fromTerminfo(depth != Depth::Mono, depth == Depth::Direct && COLORS < 0x1000000);
+    // Curses' nonl() has turned ONLCR off; it comes back the same after a stop.
+    termios modes{};
+    caps.lineFeedMovesDown =
+        tcgetattr(STDOUT_FILENO, &modes) == 0 && ((modes.c_oflag & OPOST) == 0 || (modes.c_oflag & ONLCR) == 0);
+    return caps;
   }
 
   std::size_t windowCells() const { return static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS); }

@@ -64,6 +64,7 @@ Capabilities fromTerminfo(bool colours, bool ownDirectColour) {
   c.cuf1 = stringCap("cuf1");
   c.cub1 = stringCap("cub1");
   c.cuu1 = stringCap("cuu1");
+  c.cud1 = stringCap("cud1");
   c.cr = stringCap("cr");
   c.home = stringCap("home");
   c.clear = stringCap("clear");
@@ -193,8 +194,14 @@ std::string Writer::moveTo(const Cursor& from, int row, int col, const std::vect
   std::string v(64, '\0');
   if (from.row - row == 1 && !caps_.cuu1.empty()) keepShorter(v, cap(caps_.cuu1));
   if (row < from.row && !caps_.cuu.empty()) keepShorter(v, cap(caps_.cuu, from.row - row));
-  // cud1 is often a newline, which the tty may turn into a return too.
   if (row > from.row && !caps_.cud.empty()) keepShorter(v, cap(caps_.cud, row - from.row));
+  // cud1 is often a line feed, which the tty may turn into a return too.
+  if (row > from.row && row - from.row <= 4 && !caps_.cud1.empty() &&
+      (caps_.cud1 != "\n" || caps_.lineFeedMovesDown)) {
+    std::string down;
+    for (int i = from.row; i < row; ++i) down += cap(caps_.cud1);
+    keepShorter(v, down);
+  }
   if (!caps_.vpa.empty()) keepShorter(v, cap(caps_.vpa, row));
   if (v.size() < 64) keepShorter(best, v + horizontal(from.col));
   return best;

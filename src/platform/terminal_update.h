@@ -29,11 +29,14 @@ struct Look {
 // What the terminal can do, as its terminfo entry says. An empty string is
 // a capability the terminal lacks.
 struct Capabilities {
-  std::string cup, hpa, vpa, cuf, cub, cuu, cud, cuf1, cub1, cuu1, cr, home;
+  std::string cup, hpa, vpa, cuf, cub, cuu, cud, cuf1, cub1, cuu1, cud1, cr, home;
   std::string clear, el, sgr0, bold, dim, rev, blink, setaf, setab, civis, cnorm;
   bool bce = false;   // an erase fills with the current background
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
+  // The tty passes a line feed on as it is (no ONLCR), so a cud1 that is
+  // one moves straight down.
+  bool lineFeedMovesDown = false;
   bool colours = true;
   // 24-bit colour the terminal announced outside terminfo (COLORTERM):
   // the one place where the sequence is not terminfo's.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +56,7 @@ struct Emulator {
   Look pen{U' ', -1, -1};
   bool cursorVisible = true;
   bool scrolled = false;
+  bool lineFeedMovesDown = false;
 
   Look& at(int r, int c) { return cells[static_cast<std::size_t>(r * kCols + c)]; }
 
@@ -172,7 +174,11 @@ struct Emulator {
       } else if (b == '\b') {
         col = std::max(col - 1, 0), wrapPending = false, ++i;
       } else if (b == '\n') {
-        ADD_FAILURE() << "a newline, which the tty may turn into a return";
+        // A line feed as it is: straight down (the tests say when the tty
+        // passes it on so).
+        if (!lineFeedMovesDown) ADD_FAILURE() << "a line feed, which the tty may turn into a return";
+        if (++row == kRows) scrolled = true, row = kRows - 1;
+        wrapPending = false;
         ++i;
       } else if (b == 0x0f || b == 0) {
         ++i;  // shift in, padding
@@ -237,8 +243,11 @@ TEST(TerminalUpdate, TheTerminalShowsWhatWasAsked) {
     ASSERT_TRUE(entry.ok());
     const bool colours = t.palette.size() > 1;
     Capabilities caps = termupdate::fromTerminfo(colours, false);
+    // Line feeds as they are on some, turned into returns on others.
+    caps.lineFeedMovesDown = std::string_view(t.name) != "screen";
     Writer writer(caps);
     Emulator emu;
+    emu.lineFeedMovesDown = caps.lineFeedMovesDown;
     emu.bce = caps.bce;
     emu.am = caps.am;
     emu.xenl = caps.xenl;
