@@ -323,10 +323,6 @@ void setSequences(ChafaTermInfo* info) {
     set(CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
     set(CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
   }
-  if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
-    set(CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE, "\x1b]1337;File=inline=1;width=%1;height=%2;preserveAspectRatio=0:");
-    set(CHAFA_TERM_SEQ_END_ITERM2_IMAGE, "\a");
-  }
 }
 
 constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
@@ -353,6 +349,56 @@ std::string kittyImage(const std::vector<std::uint8_t>& rgba, int width, int hei
     out += "\x1b\\";
   }
   out += "\x1b_Gm=0\x1b\\";
+  g_free(base64);
+  return out;
+}
+
+// A PNG of the RGBA pixels, written here for iTerm2's inline images:
+// chafa sends them as uncompressed TIFF, 1.3 MB a frame of the colour shift
+// at twice the size. PNG is zlib with a few checksummed chunks around it.
+std::string png(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  const auto be32 = [](std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  std::string out = "\x89PNG\r\n\x1a\n";
+  const auto chunk = [&](const char* type, const std::string& data) {
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    be32(out, static_cast<std::uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string header;
+  be32(header, static_cast<std::uint32_t>(width));
+  be32(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+  chunk("IHDR", header);
+  // Each row: filter type 0, then its RGB bytes.
+  std::vector<Bytef> raw;
+  raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      raw.insert(raw.end(), px, px + 3);
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 1) !=
+      Z_OK)
+    return "";
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", "");
+  return out;
+}
+
+std::string itermImage(const std::vector<std::uint8_t>& rgba, int width, int height, int cols, int rows) {
+  const std::string file = png(rgba, width, height);
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(file.data()), file.size());
+  std::string out = "\x1b]1337;File=inline=1;size=" + std::to_string(file.size()) + ";width=" + std::to_string(cols) +
+                    ";height=" + std::to_string(rows) + ";preserveAspectRatio=0:" + base64 + "\a";
   g_free(base64);
   return out;
 }
@@ -416,8 +462,7 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     chafa_canvas_config_set_geometry(config, p.cols, p.rows);
     chafa_canvas_config_set_cell_geometry(config, p.cellWidth, p.cellHeight);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config,
-                                       choice_.mode == Mode::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_ITERM2);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     // The image is made exactly the size of its cells, so chafa has
     // nothing to resample and every pixel stays whole.
@@ -428,9 +473,12 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     image = pageImage(screen.graphics, width, height, std::min(shownWidth, width), std::min(shownHeight, height));
     row0 += p.row;
     col0 += p.col;
-    if (choice_.mode == Mode::Kitty) {
+    if (choice_.mode == Mode::Kitty || choice_.mode == Mode::Iterm) {
       chafa_canvas_config_unref(config);
-      out += kKittyRemoval + moveTo(row0, col0) + kittyImage(image, width, height, p.cols, p.rows);
+      if (choice_.mode == Mode::Kitty)
+        out += kKittyRemoval + moveTo(row0, col0) + kittyImage(image, width, height, p.cols, p.rows);
+      else
+        out += moveTo(row0, col0) + itermImage(image, width, height, p.cols, p.rows);
       return out + textOver(screen, area);
     }
   }

@@ -544,3 +544,61 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
     EXPECT_EQ(quadrant, !console) << term;
   }
 }
+
+TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
+  const Screen page = bandedPage();
+  termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}), {Mode::Iterm, Depth::Direct, false},
+                           true);
+  // A window a row taller than the screen: the picture may use all 25.
+  const termpic::Area area{0, 0, 25, 26, 8, 16};
+  const std::string bytes = encoder.encode(page, area);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bytes, m,
+                                std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=80;height=25;"
+                                           "preserveAspectRatio=0:([A-Za-z0-9+/=]+)\a")));
+  const std::string file = base64Decode(m[2].str());
+  EXPECT_EQ(std::to_string(file.size()), m[1].str());
+  ASSERT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // The chunks, each with its checksum; the pixels are the IDATs' zlib stream.
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
+                                      static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+  };
+  std::string packed, types;
+  std::uint32_t width = 0, height = 0;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::uint32_t length = be32(at);
+    ASSERT_LE(at + 12 + length, file.size());
+    const std::string type = file.substr(at + 4, 4);
+    const std::string data = file.substr(at + 8, length);
+    EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4)) << type;
+    if (type == "IHDR") {
+      width = be32(at + 8);
+      height = be32(at + 12);
+      EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5)) << "8-bit RGB";
+    }
+    if (type == "IDAT") packed += data;
+    types += type + " ";
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, "IHDR IDAT IEND ");
+  ASSERT_EQ(width, 640u);
+  ASSERT_EQ(height, 400u);
+  std::string raw(static_cast<std::size_t>(height) * (1 + 3 * width) + 1, '\0');
+  uLongf size = raw.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                       packed.size()),
+            Z_OK);
+  ASSERT_EQ(size, static_cast<std::size_t>(height) * (1 + 3 * width));
+  int wrong = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    ASSERT_EQ(raw[y * (1 + 3 * width)], '\0') << "row " << y << " unfiltered";
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* px = reinterpret_cast<const unsigned char*>(&raw[y * (1 + 3 * width) + 1 + 3 * x]);
+      const Rgb want = pageColour(page, static_cast<int>(x / 2), static_cast<int>(y / 2));
+      if ((px[0] != want.r || px[1] != want.g || px[2] != want.b) && ++wrong < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
