@@ -15,21 +15,19 @@ def budget_and_tax_reach_the_report(binary):
         p.wait_for("Eduskuntatalo")
 
         p.keys("Down", "Down", "Enter")  # Budjetti
-        p.wait_for("NUOLET | ESC")
+        p.wait_for_row("NUOLET | ESC")
         p.keys("Up", "Right", "Down")  # weapons 22, economy 18
-        p.wait_for(" 22 %")
-        p.wait_for(" 18 %")
-        row, column = p.find(" 22 %")
-        check(row == 1 and column == 13, "the weapons share is not first", p)
+        # The weapons share first, the economy's second, the rest as they were.
+        p.wait_row(1, "             22 %         18 %       20 %          20 %          20 %     100")
         p.keys("Escape")
         p.wait_for("Kansan tyytyväisyys")
 
         p.keys("Down", "Down", "Down", "Enter")  # Verot/tullit/lisät
         p.wait_for("Veroprosentti on")
         p.keys(*["Right"] * 10)
-        p.wait_for("Veroprosentti on        10 .")
+        p.wait_row(1, "Veroprosentti on        10 .")
         p.keys("Escape")
-        p.wait_for("Veroprosentti          10 %")
+        p.wait_row(4, "                                       Veroprosentti          10 %")
 
         p.keys(*["Down"] * 6, "Enter")  # Seuraava viikko
         p.wait_for("Veroja kertyi")
@@ -39,7 +37,7 @@ def budget_and_tax_reach_the_report(binary):
                               ("Talouden kunnossa pitoon", 93600), ("Hyvinvointiin", 104000),
                               ("Propagandaan", 104000), ("Tilille", 104000)]:
             expected = label.ljust(31) + f" {amount}  euroa"
-            check(any(line.startswith(expected) for line in lines), f"no report line {expected!r}", p)
+            check(any(line.rstrip() == expected for line in lines), f"no report line {expected!r}", p)
 
 
 TESTS = {f.__name__: f for f in [budget_and_tax_reach_the_report]}

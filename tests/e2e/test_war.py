@@ -23,15 +23,15 @@ def attack_until_conquered(binary):
         p.run_game("NOFOTO")
         p.wait_for("LATAA PELI")
         p.keys("Down", "Enter")
-        p.wait_for("Sotilaiden lukumäärä   20000 kpl")
+        p.wait_row(10, "Sotilaat                               Sotilaiden lukumäärä   20000 kpl")
         p.keys(*["Down"] * 7, "Enter")
-        p.wait_for("Hyökkäysvalmiita sotilaita 10000")
+        p.wait_row(3, " 3    Islanti                 100      Hyökkäysvalmiita sotilaita 10000")
         enemy = p.style_of("Viholliset").fg
         taken = p.style_of("Vallatut").fg
         check(enemy != taken, "the legend has one colour", p)
 
         p.keys("Enter")  # declare war on the first country
-        p.wait_for("Olet sodassa  1  maata vastaan.")
+        p.wait_row(2, " 2    Tanska                  50       Olet sodassa  1  maata vastaan.")
         check(p.style_of("Norja-Ruotsi").fg == enemy, "the enemy is not red", p)
 
         p.keys("Up")  # the attack task
@@ -40,11 +40,11 @@ def attack_until_conquered(binary):
             p.wait_for("Kunka monella")
             p.type(amount)
             p.keys("Enter")
-            p.wait_for("sotilaalla...")
+            p.wait_row(17, f"Hyökkäät valittuun maahan.             Hyökkäät {amount} sotilaalla...")
             p.keys("x")
-            p.wait_for(f"Hyökkäysvalmiita sotilaita {ready}")
+            p.wait_row(3, f" 3    Islanti                 100      Hyökkäysvalmiita sotilaita {ready}")
 
-        p.wait_for("Olet sodassa  0  maata vastaan.")
+        p.wait_row(2, " 2    Tanska                  50       Olet sodassa  0  maata vastaan.")
         row, column = p.find("Norja-Ruotsi")
         check(p.text()[row - 1][29:32] == " 0 ", "the army is not 0", p)
         check(p.style_at(row, column).fg == taken, "the conquered country is not grey", p)

@@ -26,12 +26,12 @@ def whole_week_returns_to_the_game_screen(binary):
         report_colour = p.style_of("Veroja kertyi").fg
 
         p.keys("x")
-        p.wait_for("Sinulla ei ole kansanedustajia!")
+        p.wait_for_row("Sinulla ei ole kansanedustajia!")
         check(p.find("Sinulla ei ole kansanedustajia!") == (1, 1), "the consequences do not start at the top", p)
         check(p.style_of("Sinulla ei ole").fg != report_colour, "the warning is not in its own colour", p)
         p.type_line("k")
         # One member in a house of ten seats: the crooks come below the question.
-        p.wait_for("Eduskuntatalosi ei ole täynnä!")
+        p.wait_for_row("Eduskuntatalosi ei ole täynnä!")
         check(p.find("Eduskuntatalosi ei ole")[0] == 5, "the crooks are not below the question", p)
 
         # Every further wait takes a key, every question a "k", until the
@@ -49,7 +49,7 @@ def whole_week_returns_to_the_game_screen(binary):
                 p.wait_until(lambda: p.text() != before, "the screen to change", timeout=2)
             except AssertionError:
                 pass
-        p.wait_for("Kansanedustajia        1 kpl")
+        p.wait_row(7, "Kansanedustajat                        Kansanedustajia        1 kpl")
 
 
 TESTS = {f.__name__: f for f in [whole_week_returns_to_the_game_screen]}
