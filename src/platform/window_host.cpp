@@ -44,8 +44,11 @@ struct WindowHost::Impl {
     // game waiting at a menu lets the screen saver come.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Video is not shut down again: SDL's second X connection, closed then,
+    // would read any error for the window just destroyed (a wake-up SDL sent
+    // itself through it), and Xlib would end the program on it. It goes
+    // with the process, and a window opened again finds it ready.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("no window can be opened");
-    videoStarted = true;
 
     int width = options.width;
     int height = options.height;
@@ -129,7 +132,6 @@ struct WindowHost::Impl {
     if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
     destroyRenderer();
     if (window != nullptr) SDL_DestroyWindow(window);
-    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   [[noreturn]] static void fail(const std::string& what) { throw WindowFailure(what + ": " + SDL_GetError()); }
@@ -344,7 +346,6 @@ struct WindowHost::Impl {
   }
 
   WindowOptions options;
-  bool videoStarted = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* image = nullptr;

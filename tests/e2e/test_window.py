@@ -45,7 +45,7 @@ def window_title_then_a_new_game(binary):
         g.wait_for("Kiitos kun pelasit")
         check(g.game.poll() is None, "the window closed before a key")
         g.keys("space")
-        check(g.exit_status() == 0, "exit status not 0")
+        check(g.exit_status() == 0, f"exit status {g.game.returncode}, stderr {g.errors()!r}")
         check(g.errors() == "", f"stderr: {g.errors()!r}")
 
 

@@ -133,6 +133,10 @@ class WindowGame:
         env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy", "VALTAKOURA_CLOCK": "43200"})
         env.update(self.extra_env)
         self.env = env
+        # A Finnish keyboard: ä and ö have keys of their own. Without one
+        # xdotool lends a key the letter and takes it back at once, and the
+        # game, reading the key a moment later, may find it gone.
+        self.x("setxkbmap", "fi")
         if self.window_manager:
             self._start_window_manager()
         self.stderr = open(os.path.join(self.workdir, "err.txt"), "w")
