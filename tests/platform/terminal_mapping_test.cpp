@@ -131,4 +131,24 @@ TEST(TerminalColours, BackgroundIsOnlyTheLowThreeBits) {
   EXPECT_EQ(mapColor(15, 9, Depth::Colors8, false), mapColor(15, 1, Depth::Colors8, false));
 }
 
+// COLORTERM announces 24-bit colour where terminfo does not; a terminal
+// without colours stays without them whatever it says.
+TEST(TerminalColours, DepthFromTerminfoAndColorterm) {
+  struct Case {
+    bool hasColours;
+    int colours;
+    const char* colorterm;
+    Depth depth;
+  } cases[] = {
+      {true, 256, "truecolor", Depth::Direct}, {true, 256, "24bit", Depth::Direct},
+      {true, 8, "truecolor", Depth::Direct},   {true, 256, nullptr, Depth::Colors256},
+      {true, 256, "yes", Depth::Colors256},    {true, 0x1000000, nullptr, Depth::Direct},
+      {true, 16, "", Depth::Colors16},         {true, 8, nullptr, Depth::Colors8},
+      {false, 0, "truecolor", Depth::Mono},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(termcolor::depthOf(c.hasColours, c.colours, c.colorterm), c.depth)
+        << c.colours << " " << (c.colorterm ? c.colorterm : "(unset)");
+}
+
 }  // namespace
