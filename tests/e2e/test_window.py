@@ -113,7 +113,7 @@ def window_opens_without_a_terminal(binary):
         check(values[2:2 + width * height] == png, "the window's icon is not the launcher's")
 
 
-def window_full_screen_and_resized(binary):
+def window_full_screen_resized_and_closed(binary):
     with WindowGame(binary, "--window", "NOFOTO", window_manager=True) as g:
         g.wait_for("UUSI PELI")
         check(g.geometry() == (1280, 800), f"the window opened at {g.geometry()}, not twice the text mode")
@@ -134,6 +134,15 @@ def window_full_screen_and_resized(binary):
         check(shot.pixel(29, 200) == BLACK and shot.pixel(670, 200) == BLACK, "the bars are not black")
         g.keys("Down")
         g.wait_until(lambda s: s.cell(*s.find("LATAA PELI"))[1] == GREEN, "LATAA PELI highlighted")
+
+        # Closed from the window manager (its Alt+F4) in the middle of a game: the program ends at
+        # once, as with a closed terminal, and writes nothing.
+        g.keys("Up", "Return")
+        g.wait_for("Eduskuntatalo")
+        g.keys("alt+F4")
+        check(g.exit_status(timeout=3) == 0, f"closing ended with {g.game.returncode}: {g.errors()!r}")
+        check(g.errors() == "", f"stderr: {g.errors()!r}")
+        check(os.listdir(g.workdir) == ["err.txt"], f"closing wrote {os.listdir(g.workdir)}")
 
 
 def quit_from_the_game_screen(g):
@@ -180,7 +189,7 @@ def window_records_and_replays(binary):
 
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
-                                 window_full_screen_and_resized, window_records_and_replays]}
+                                 window_full_screen_resized_and_closed, window_records_and_replays]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -104,6 +104,7 @@ class WindowGame:
         # Full screen is the window manager's to grant: openbox, as a desktop would.
         self.window_manager = window_manager
         self.wm = None
+        self.wm_home = None
         self.workdir = tempfile.mkdtemp(prefix="valtakoura-window-")
         self.xvfb = None
         self.game = None
@@ -146,8 +147,9 @@ class WindowGame:
         return self
 
     def _start_window_manager(self):
-        # Its settings and caches in the scratch directory, not the user's.
-        wm_env = dict(self.env, HOME=self.workdir, XDG_CONFIG_HOME=self.workdir, XDG_CACHE_HOME=self.workdir)
+        # Its settings and caches in a scratch directory of its own, not the user's.
+        self.wm_home = tempfile.mkdtemp(prefix="valtakoura-wm-")
+        wm_env = dict(self.env, HOME=self.wm_home, XDG_CONFIG_HOME=self.wm_home, XDG_CACHE_HOME=self.wm_home)
         self.wm = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         while time.monotonic() < deadline:
@@ -184,6 +186,8 @@ class WindowGame:
         if getattr(self, "stderr", None):
             self.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        if self.wm_home:
+            shutil.rmtree(self.wm_home, ignore_errors=True)
 
     def x(self, *command):
         r = subprocess.run(command, env=self.env, capture_output=True, timeout=DEFAULT_TIMEOUT)
