@@ -531,6 +531,8 @@ PICTURE_MODES = [
     ("sixel, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "sixel"}, (10, 20)),
     ("kitty, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "kitty"}, (10, 20)),
     ("iTerm2, 10 x 20 cells (scale 2)", {"VALTAKOURA_PICTURES": "iterm"}, (10, 20)),
+    ("sixel, 16 x 32 cells (scale 4)", {"VALTAKOURA_PICTURES": "sixel"}, (16, 32)),
+    ("kitty, 16 x 32 cells (scale 4)", {"VALTAKOURA_PICTURES": "kitty"}, (16, 32)),
 ]
 
 

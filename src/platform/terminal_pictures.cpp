@@ -302,6 +302,87 @@ std::vector<std::uint8_t> pageImage(const GraphicsPage& page, int width, int hei
   return image;
 }
 
+// The page as sixels of a width x height image whose shown part is
+// shownWidth x shownHeight at its centre, the rest left as the terminal
+// has it. Written here rather than by chafa: each colour register holds
+// one of the picture's own colours, so every pixel comes out exact, where
+// chafa makes a palette of its own for the scaled image every frame,
+// folding rarer colours together (a tenth of the lake's pixels more than
+// 3 off) and taking over 40 ms a frame of the colour shift at four times
+// the size.
+std::string sixelImage(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
+  const int x0 = (width - shownWidth) / 2;
+  const int y0 = (height - shownHeight) / 2;
+  // Runs of output columns that show the same source column.
+  struct Span {
+    int source;
+    int width;
+  };
+  std::vector<Span> spans;
+  for (int x = 0; x < shownWidth; ++x) {
+    const int source = x * kGraphicsWidth / shownWidth;
+    if (!spans.empty() && spans.back().source == source) ++spans.back().width;
+    else spans.push_back({source, 1});
+  }
+  // P2 = 1: pixels no colour is drawn in stay as they are.
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  std::array<bool, 256> defined{};
+  std::vector<std::uint8_t> bits(256 * spans.size());
+  std::vector<int> used;
+  for (int band = 0; band * 6 < height; ++band) {
+    if (band > 0) out += "-";
+    std::array<const std::uint8_t*, 6> rows{};
+    for (int r = 0; r < 6; ++r) {
+      const int y = band * 6 + r - y0;
+      rows[r] = y >= 0 && y < shownHeight
+                    ? &page.pixels[static_cast<std::size_t>(y * kGraphicsHeight / shownHeight) * kGraphicsWidth]
+                    : nullptr;
+    }
+    used.clear();
+    for (std::size_t g = 0; g < spans.size(); ++g)
+      for (int r = 0; r < 6; ++r) {
+        if (rows[r] == nullptr) continue;
+        const std::uint8_t c = rows[r][spans[g].source];
+        std::uint8_t& b = bits[c * spans.size() + g];
+        if (b == 0 && std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
+        b |= static_cast<std::uint8_t>(1 << r);
+      }
+    for (const int c : used) {
+      if (!defined[c]) {
+        const auto percent = [](std::uint8_t sixBit) { return std::to_string((widen(sixBit) * 100 + 127) / 255); };
+        out += "#" + std::to_string(c) + ";2;" + percent(page.palette[c][0]) + ";" + percent(page.palette[c][1]) + ";" +
+               percent(page.palette[c][2]);
+        defined[c] = true;
+      }
+      out += "#" + std::to_string(c);
+      // Every colour of the band starts at its left edge ($ returns there).
+      int run = x0;
+      char runChar = '?';
+      const auto flush = [&] {
+        if (run >= 4) out += "!" + std::to_string(run) + runChar;
+        else out.append(static_cast<std::size_t>(run), runChar);
+      };
+      std::uint8_t* row = &bits[c * spans.size()];
+      for (std::size_t g = 0; g < spans.size(); ++g) {
+        const char ch = static_cast<char>(63 + row[g]);
+        row[g] = 0;
+        if (ch == runChar) {
+          run += spans[g].width;
+        } else {
+          flush();
+          runChar = ch;
+          run = spans[g].width;
+        }
+      }
+      // A blank run at the end draws nothing.
+      if (runChar != '?') flush();
+      out += "$";
+    }
+  }
+  out += "\x1b\\";
+  return out;
+}
+
 std::string moveTo(int row0, int col0) { return "\x1b[" + std::to_string(row0 + 1) + ";" + std::to_string(col0 + 1) + "H"; }
 
 ChafaCanvasMode canvasMode(Depth depth) {
@@ -314,15 +395,6 @@ ChafaCanvasMode canvasMode(Depth depth) {
     case Depth::Mono: return CHAFA_CANVAS_MODE_FGBG;
   }
   return CHAFA_CANVAS_MODE_INDEXED_8;
-}
-
-// The protocols' sequences where the database lacks them (a forced mode).
-void setSequences(ChafaTermInfo* info) {
-  const auto set = [info](ChafaTermSeq seq, const char* text) { chafa_term_info_set_seq(info, seq, text, nullptr); };
-  if (!chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-    set(CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
-    set(CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
-  }
 }
 
 constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
@@ -418,7 +490,6 @@ Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
     : choice_(choice), hasDim_(hasDim), chafa_(std::make_unique<Chafa>()) {
   textDepth_ = env.depth;
   chafa_->info = detectTermInfo(env);
-  setSequences(chafa_->info);
   chafa_->symbols = chafa_symbol_map_new();
   if (symbolsFor(env) == Symbols::ConsoleShades) {
     chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
@@ -435,77 +506,61 @@ std::string Encoder::removal() const { return choice_.mode == Mode::Kitty ? kKit
 
 std::string Encoder::encode(const Screen& screen, const Area& area) {
   if (choice_.mode == Mode::None || area.rows <= 0) return "";
-  std::string out;
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_bg_color(config, 0x000000);
-  std::vector<std::uint8_t> image;
-  int width = 0, height = 0;
-  int row0 = area.top, col0 = area.left;
-
-  if (choice_.mode == Mode::Symbols) {
-    chafa_canvas_config_set_geometry(config, kCols, area.rows);
-    chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-    // Fewer colours than the picture's want dithering. chafa's error
-    // diffusion scatters noise over whole regions with 8 or 16 colours (the
-    // dark trees of the lake come out purple); its ordered pattern keeps
-    // them calm. Colours are matched in RGB: the perceptual colour space
-    // costs three times the CPU, too much for the colour shift.
-    if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
-    // The page fills the 80 x 25 screen as it did in graphics mode.
-    width = kGraphicsWidth;
-    height = kGraphicsHeight;
-    image = pageImage(screen.graphics, width, height, width, height);
-  } else {
+  if (choice_.mode != Mode::Symbols) {
     const Placement p = place(choice_.mode, area);
-    chafa_canvas_config_set_geometry(config, p.cols, p.rows);
-    chafa_canvas_config_set_cell_geometry(config, p.cellWidth, p.cellHeight);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    // The image is made exactly the size of its cells, so chafa has
-    // nothing to resample and every pixel stays whole.
-    width = p.cols * p.cellWidth;
-    height = imageHeight(choice_.mode, p);
-    const int shownWidth = p.scale > 0 ? kGraphicsWidth * p.scale : std::min(width, height * 8 / 5);
-    const int shownHeight = p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * 5 / 8;
-    image = pageImage(screen.graphics, width, height, std::min(shownWidth, width), std::min(shownHeight, height));
-    row0 += p.row;
-    col0 += p.col;
-    if (choice_.mode == Mode::Kitty || choice_.mode == Mode::Iterm) {
-      chafa_canvas_config_unref(config);
-      if (choice_.mode == Mode::Kitty)
-        out += kKittyRemoval + moveTo(row0, col0) + kittyImage(image, width, height, p.cols, p.rows);
-      else
-        out += moveTo(row0, col0) + itermImage(image, width, height, p.cols, p.rows);
-      return out + textOver(screen, area);
+    // The image is made exactly the size of its cells, so the terminal
+    // has nothing to resample and every pixel stays whole.
+    const int width = p.cols * p.cellWidth;
+    const int height = imageHeight(choice_.mode, p);
+    const int shownWidth = std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : std::min(width, height * 8 / 5));
+    const int shownHeight = std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * 5 / 8);
+    std::string out;
+    if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
+    out += moveTo(area.top + p.row, area.left + p.col);
+    if (choice_.mode == Mode::Sixel) {
+      out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
+    } else {
+      const std::vector<std::uint8_t> image = pageImage(screen.graphics, width, height, shownWidth, shownHeight);
+      out += choice_.mode == Mode::Kitty ? kittyImage(image, width, height, p.cols, p.rows)
+                                         : itermImage(image, width, height, p.cols, p.rows);
     }
+    return out + textOver(screen, area);
   }
 
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_bg_color(config, 0x000000);
+  chafa_canvas_config_set_geometry(config, kCols, area.rows);
+  chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
+  // Fewer colours than the picture's want dithering. chafa's error
+  // diffusion scatters noise over whole regions with 8 or 16 colours (the
+  // dark trees of the lake come out purple); its ordered pattern keeps
+  // them calm. Colours are matched in RGB: the perceptual colour space
+  // costs three times the CPU, too much for the colour shift.
+  if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+  // The page fills the 80 x 25 screen as it did in graphics mode.
+  const std::vector<std::uint8_t> image =
+      pageImage(screen.graphics, kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), width, height, width * 4);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
+                               kGraphicsWidth * 4);
   GString* printed = chafa_canvas_print(canvas, chafa_->info);
   const std::string_view bytes(printed->str, printed->len);
-  if (choice_.mode == Mode::Symbols) {
-    // Row by row, each placed itself: the area may stand anywhere in a
-    // larger window, and a line feed would not return the carriage.
-    std::size_t from = 0;
-    for (int r = 0; from <= bytes.size() && r < area.rows; ++r) {
-      std::size_t to = bytes.find('\n', from);
-      if (to == std::string_view::npos) to = bytes.size();
-      out += moveTo(row0 + r, col0);
-      out.append(bytes.substr(from, to - from));
-      from = to + 1;
-    }
-  } else {
-    out += moveTo(row0, col0);
-    out.append(bytes);
+  // Row by row, each placed itself: the area may stand anywhere in a
+  // larger window, and a line feed would not return the carriage.
+  std::string out;
+  std::size_t from = 0;
+  for (int r = 0; from <= bytes.size() && r < area.rows; ++r) {
+    std::size_t to = bytes.find('\n', from);
+    if (to == std::string_view::npos) to = bytes.size();
+    out += moveTo(area.top + r, area.left);
+    out.append(bytes.substr(from, to - from));
+    from = to + 1;
   }
   g_string_free(printed, TRUE);
   chafa_canvas_unref(canvas);
-
   return out + textOver(screen, area);
 }
 

@@ -19,8 +19,7 @@ TITLE = "Valtakoura II"  # what the harness looks for; xterm is given it
 
 
 def xterm(binary, env=None):
-    # 256 colour registers: a VT340 had 16, xterm can have more.
-    return WindowGame("xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono",
+    return WindowGame("xterm", "-ti", "vt340", "-fa", "DejaVu Sans Mono",
                       "-fs", "14", "-b", "0", "-bw", "0", "-bg", "black", "-fg", "grey", "-geometry", "80x25+0+0", "-T", TITLE, "-e", os.path.abspath(binary), env=env)
 
 
@@ -76,6 +75,10 @@ def sixel_picture_pixel_for_pixel(binary):
         width, height = right - left, bottom - top
         check(width % 320 == 0 and width * 200 == height * 320,
               f"the picture is {width} x {height} pixels, not 320 x 200 scaled by a whole number")
+        # Its own colours: the game keeps six bits of each of the file's
+        # eight, and the terminal takes them in percent.
+        exact = share_close(shot, (left, top, right, bottom), pcx, 6)
+        check(exact >= 0.99, f"only {exact:.4f} of the pixels within 6 of their colour")
         # A larger window: the picture again, at the larger whole scale
         # it now has room for.
         g.x("xdotool", "windowsize", g.window, str(width * 2), str(height * 2))

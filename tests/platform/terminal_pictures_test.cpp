@@ -238,8 +238,8 @@ std::vector<std::pair<int, int>> cursorMoves(const std::string& bytes) {
   return out;
 }
 
-// A sixel decoder, enough for what chafa writes: colour definitions in
-// percent, colour selection, repeats, carriage returns and line feeds.
+// A sixel decoder, enough for the pictures: colour definitions in percent,
+// colour selection, repeats, carriage returns and line feeds.
 std::vector<Rgb> decodeSixel(std::string_view s, int width, int height) {
   std::vector<Rgb> out(static_cast<std::size_t>(width) * height);
   std::map<int, Rgb> colours;
@@ -330,14 +330,16 @@ double sixelFidelity(const Screen& page, const termpic::Area& area, int toleranc
   const std::size_t dcs = bytes.find("\x1bP");
   EXPECT_NE(dcs, std::string::npos);
   const int width = p.cols * p.cellWidth, height = termpic::imageHeight(Mode::Sixel, p);
-  const int shownWidth = kGraphicsWidth * p.scale, shownHeight = kGraphicsHeight * p.scale;
+  // A page too large for the area at 1:1 is shown as large as fits.
+  const int shownWidth = p.scale > 0 ? kGraphicsWidth * p.scale : std::min(width, height * 8 / 5);
+  const int shownHeight = p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * 5 / 8;
   EXPECT_GE(height, shownHeight);
   const std::vector<Rgb> pixels = decodeSixel(std::string_view(bytes).substr(dcs), width, height);
   const int x0 = (width - shownWidth) / 2, y0 = (height - shownHeight) / 2;
   int good = 0;
   for (int y = 0; y < shownHeight; ++y)
     for (int x = 0; x < shownWidth; ++x) {
-      const Rgb want = pageColour(page, x / p.scale, y / p.scale);
+      const Rgb want = pageColour(page, x * kGraphicsWidth / shownWidth, y * kGraphicsHeight / shownHeight);
       const Rgb got = pixels[(y0 + y) * width + x0 + x];
       if (std::abs(want.r - got.r) <= tolerance && std::abs(want.g - got.g) <= tolerance && std::abs(want.b - got.b) <= tolerance)
         ++good;
@@ -348,13 +350,14 @@ double sixelFidelity(const Screen& page, const termpic::Area& area, int toleranc
 }
 
 TEST(TerminalPictures, SixelIsThePagePixelForPixel) {
-  // Colour bands, twice the size, every pixel in place; chafa's palette
-  // may fold a colour of a mere four pixels into a neighbour, no more.
+  // Colour bands, twice the size, every pixel in place and in its own
+  // colour, but for the percent a sixel colour is given in; a window too
+  // small for the page at 1:1 still shows it whole.
   const Screen page = bandedPage();
   std::string where;
-  for (termpic::Area area : {termpic::Area{0, 0, 25, 25, 10, 20}, termpic::Area{3, 4, 25, 40, 6, 13}}) {
-    const double share = sixelFidelity(page, area, 3, &where);
-    EXPECT_GE(share, 1.0 - 4.0 / (kGraphicsWidth * kGraphicsHeight)) << "first wrong pixel at " << where;
+  for (termpic::Area area : {termpic::Area{0, 0, 25, 25, 10, 20}, termpic::Area{3, 4, 25, 40, 6, 13},
+                             termpic::Area{0, 0, 24, 24, 4, 8}}) {
+    EXPECT_EQ(sixelFidelity(page, area, 2, &where), 1.0) << "first wrong pixel at " << where;
   }
   termpic::Encoder encoder(environment({"TERM=xterm"}), {Mode::Sixel, Depth::Colors8, true}, true);
   EXPECT_TRUE(encoder.removal().empty()) << "clearing the screen removes sixels";
@@ -372,14 +375,7 @@ Screen startUpPicture(const char* name) {
 TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
   for (const char* name : {"aloku2.pcx", "aloku.pcx"}) {
     const Screen page = startUpPicture(name);
-    const termpic::Area area{0, 0, 25, 25, 10, 20};
-    const double close = sixelFidelity(page, area, 8);
-    const double exact = sixelFidelity(page, area, 3);
-    std::printf("%s: %.3f of the pixels within 8 of their colour, %.3f within 3\n", name, close, exact);
-    // chafa makes its own palette of the picture's colours and may fold
-    // the rarer ones into their neighbours.
-    EXPECT_GE(close, 0.95) << name;
-    EXPECT_GE(exact, 0.80) << name;
+    EXPECT_EQ(sixelFidelity(page, termpic::Area{0, 0, 25, 25, 10, 20}, 2), 1.0) << name;
   }
 }
 
