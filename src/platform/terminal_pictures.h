@@ -1,7 +1,9 @@
-// The 320 x 200 graphics page on a text terminal, through libchafa: which
-// way the terminal can show a picture, and the bytes that show it. The
-// host only writes those bytes; everything here works without a terminal,
-// so tests can hold the bytes and the choices against tables.
+// The 320 x 200 graphics page on a text terminal: which way the terminal
+// can show a picture (chafa's terminal database and the terminal's own
+// answer), and the bytes that show it (chafa's symbols; sixel, kitty and
+// iTerm2 images of the page's own pixels). The host only writes those
+// bytes; everything here works without a terminal, so tests can hold the
+// bytes and the choices against tables.
 #pragma once
 
 #include <memory>
@@ -121,8 +123,8 @@ struct TextCell {
 };
 std::vector<TextCell> textOverPicture(const Screen& screen, int rows);
 
-// Encodes screens for one terminal. Keeps chafa's settings between frames,
-// so a colour shift costs only the encoding.
+// Encodes screens for one terminal. Keeps chafa's terminal description and
+// symbols between frames, so a colour shift costs only the encoding.
 class Encoder {
  public:
   Encoder(const Environment& env, Choice choice, bool hasDim);
