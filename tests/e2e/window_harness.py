@@ -11,8 +11,10 @@ character by matching the pixels against the game's own console font:
         g.wait_for("Eduskuntatalo")
 """
 
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -25,6 +27,14 @@ import make_font  # noqa: E402  (the font reader the build uses)
 from tmux_harness import E2EFailure  # noqa: E402
 
 DEFAULT_TIMEOUT = 10.0
+_LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _dies_with_the_test():
+    """Run in each child before it starts: a test killed from outside (a
+    ctest timeout) takes its X server, window manager and game with it."""
+    _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 FONT = os.environ.get("VALTAKOURA_WINDOW_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
 
 
@@ -116,7 +126,8 @@ class WindowGame:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_dies_with_the_test)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + DEFAULT_TIMEOUT
@@ -142,7 +153,7 @@ class WindowGame:
             self._start_window_manager()
         self.stderr = open(os.path.join(self.workdir, "err.txt"), "w")
         self.game = subprocess.Popen([self.binary, *self.args], cwd=self.workdir, env=env, stdin=self.stdin,
-                                     stdout=subprocess.DEVNULL, stderr=self.stderr)
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr, preexec_fn=_dies_with_the_test)
         self.window = self._wait_for_window()
         return self
 
@@ -150,7 +161,8 @@ class WindowGame:
         # Its settings and caches in a scratch directory of its own, not the user's.
         self.wm_home = tempfile.mkdtemp(prefix="valtakoura-wm-")
         wm_env = dict(self.env, HOME=self.wm_home, XDG_CONFIG_HOME=self.wm_home, XDG_CACHE_HOME=self.wm_home)
-        self.wm = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   preexec_fn=_dies_with_the_test)
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         while time.monotonic() < deadline:
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
