@@ -150,7 +150,7 @@ Step csi(std::string_view b, std::size_t at, bool final) {
   const std::size_t paramsEnd = i;
   // rxvt ends Shift-modified keys with "$", which the grammar calls an
   // intermediate: after bare digits it ends the sequence.
-  if (i < n && b[i] == '$' && paramsEnd > at && b.substr(at, paramsEnd - at).find_first_not_of("0123456789") == std::string_view::npos)
+  if (i < n && i <= kLongestSequence && b[i] == '$' && paramsEnd > at && b.substr(at, paramsEnd - at).find_first_not_of("0123456789") == std::string_view::npos)
     return {i + 1, ""};
   while (i < n && isIntermediate(static_cast<unsigned char>(b[i]))) ++i;
   if (i >= n) {
@@ -159,9 +159,24 @@ Step csi(std::string_view b, std::size_t at, bool final) {
     return {};
   }
   const auto c = static_cast<unsigned char>(b[i]);
+  // A parameter after an intermediate is no sequence of the grammar: as a
+  // terminal's own parser does, everything up to the final byte is dropped.
+  if (isParameter(c)) {
+    while (i < n && (isParameter(static_cast<unsigned char>(b[i])) || isIntermediate(static_cast<unsigned char>(b[i]))))
+      ++i;
+    if (i >= n) {
+      if (final) return {n, ""};
+      if (n > kLongestSequence) return {n, "", true};
+      return {};
+    }
+    return {isFinal(static_cast<unsigned char>(b[i])) ? i + 1 : i, ""};
+  }
   // Anything else inside the sequence breaks it off; that byte is read
   // again on its own.
   if (!isFinal(c)) return {i, ""};
+  // Too long, however it was read: a read that brought it in pieces has
+  // been dropping it already.
+  if (i > kLongestSequence) return {i + 1, ""};
   return {i + 1, csiKey(b.substr(at, paramsEnd - at), b.substr(paramsEnd, i - paramsEnd), static_cast<char>(c))};
 }
 

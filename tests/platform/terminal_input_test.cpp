@@ -112,6 +112,11 @@ TEST(TerminalKeys, SequencesOfEveryTerminal) {
       {"any", "\x1b[1\x1b[B", {Down}},
       {"any", "\x1b[" + std::string(500, '1') + "~k", {"k"}},
       {"any", "\x1b[" + std::string(500, ';') + "\r", {Enter}},
+      // Too long to be a key, even when it comes in one read.
+      {"any", "\x1b[" + std::string(70, '0') + "Ck", {"k"}},
+      {"rxvt", "\x1b[" + std::string(70, '4') + "$$\r", {Enter}},
+      // A parameter after an intermediate: dropped up to the final byte.
+      {"any", "\x1b[1 2Ak", {"k"}},
       // Control keys.
       {"any", "\x7f\x08\n\t", {"\b", "\b", Enter, "\t"}},
       {"any", "\0k"s, {"k"}},
