@@ -221,11 +221,16 @@ class TerminalSession {
     // the signal and leaves the keypad off after the resume, so stops are
     // ours.
     for (int sig : fatalSignals()) {
-      struct sigaction act {};
       struct sigaction before {};
+      // A signal ignored when the game started (nohup, a background job)
+      // stays ignored, and one a library handles stays its own.
+      if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler != SIG_DFL ||
+          (before.sa_flags & SA_SIGINFO) != 0)
+        continue;
+      struct sigaction act {};
       act.sa_handler = onFatalSignal;
       sigemptyset(&act.sa_mask);
-      if (sigaction(sig, &act, &before) != 0) continue;
+      if (sigaction(sig, &act, nullptr) != 0) continue;
       undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
     }
     {

@@ -175,6 +175,19 @@ def file_size_signal_is_ignored(binary):
         check(p.exit_status() == 0, "exit status", p)
 
 
+def ignored_signals_stay_ignored(binary):
+    # Started with SIGHUP and SIGUSR1 ignored (nohup, a shell's trap): the
+    # game does not take them over.
+    with Pane("ignored", binary) as p:
+        start_title(p, prefix="trap '' HUP USR1;")
+        pid = p.game_pid()
+        for sig in (signal.SIGHUP, signal.SIGUSR1):
+            os.kill(pid, sig)
+        p.keys("Down")
+        p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the game to go on")
+        check(os.path.exists(f"/proc/{pid}"), "the game ended", p)
+
+
 def suspend_and_resume(binary):
     with Pane("suspend", binary) as p:
         p.run_shell()
@@ -252,8 +265,8 @@ def keys_right_after_a_resize(binary):
 
 TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, monochrome_terminal,
                                  direct_colour_from_colorterm, glyphs_without_a_locale, small_window_notice,
-                                 signals_restore_the_terminal, file_size_signal_is_ignored, suspend_and_resume,
-                                 unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
+                                 signals_restore_the_terminal, file_size_signal_is_ignored,
+                                 ignored_signals_stay_ignored, suspend_and_resume, unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
                                  keys_right_after_a_resize]}
 
 if __name__ == "__main__":
