@@ -548,11 +548,19 @@ TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
   // A window a row taller than the screen: the picture may use all 25.
   const termpic::Area area{0, 0, 25, 26, 8, 16};
   const std::string bytes = encoder.encode(page, area);
+  // The header by a pattern; the long payload by hand, as std::regex
+  // recurses once a character.
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bytes, m,
                                 std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=80;height=25;"
-                                           "preserveAspectRatio=0:([A-Za-z0-9+/=]+)\a")));
-  const std::string file = base64Decode(m[2].str());
+                                           "preserveAspectRatio=0:")));
+  const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
+  const std::size_t to = bytes.find('\a', from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string payload = bytes.substr(from, to - from);
+  ASSERT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::string::npos);
+  const std::string file = base64Decode(payload);
   EXPECT_EQ(std::to_string(file.size()), m[1].str());
   ASSERT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // The chunks, each with its checksum; the pixels are the IDATs' zlib stream.
