@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen_test.h"
+#include "victory_tune.h"
 #include "week/game_screen.h"
 
 namespace {
@@ -27,26 +28,18 @@ TEST_F(VictoryTest, TextsAndTheClosingLine) {
 }
 
 TEST_F(VictoryTest, TuneAsQueued) {
-  struct Note {
-    double hz;
-    double periods;  // round(ticks * 22) and half of it again
-  };
-  const Note tune[] = {
-      {525, 600}, {784, 300}, {698, 100}, {659, 100}, {587, 100}, {1047, 600}, {784, 300}, {698, 100},
-      {659, 100}, {587, 100}, {1046, 600}, {784, 300}, {698, 100}, {659, 100}, {698, 100}, {587, 600},
-  };
+  const auto tune = victoryTune();
   host.type("x");
   EXPECT_EQ(runToEnd(victoryScreen), 0);
   const auto& tones = host.recorder().tones;
   ASSERT_EQ(tones.size(), 16u);
   double startsAt = 0;
   for (std::size_t i = 0; i < 16; ++i) {
-    EXPECT_DOUBLE_EQ(tones[i].hz, 1193180.0 / std::floor(1193180.0 / tune[i].hz)) << i;
-    const double seconds = tune[i].periods * 2048 / 1193182.0;
-    EXPECT_NEAR(tones[i].seconds, seconds, 1e-9) << i;
+    EXPECT_DOUBLE_EQ(tones[i].hz, tune[i].hz) << i;
+    EXPECT_NEAR(tones[i].seconds, tune[i].seconds, 1e-9) << i;
     // Each tone waits for the one before it.
     EXPECT_NEAR(tones[i].startsAt, startsAt, 1e-9) << i;
-    startsAt += seconds;
+    startsAt += tune[i].seconds;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "military/victory.h"
 #include "screen_test.h"
+#include "victory_tune.h"
 
 namespace {
 
@@ -106,25 +107,16 @@ TEST(WavSpeaker, VictoryTuneThroughTheConsole) {
     victoryScreen(game);
   } catch (const ProgramEnd&) {
   }
-  // Hz and ticks of the sixteen tones.
-  const std::pair<double, double> tune[] = {
-      {525, 18.2}, {784, 9.1},       {698, 3.0333335}, {659, 3.0333335}, {587, 3.0333335},  {1047, 18.2},
-      {784, 9.1},  {698, 3.0333335}, {659, 3.0333335}, {587, 3.0333335}, {1046, 18.2},      {784, 9.1},
-      {698, 3.0333335}, {659, 3.0333335}, {698, 3.0333335}, {587, 18.2},
-  };
+  const auto tune = victoryTune();
   const auto& s = host.wav.samples();
   double start = 0;
   double measured6 = 0, measured11 = 0;
-  for (std::size_t i = 0; i < std::size(tune); ++i) {
-    const auto [hz, ticks] = tune[i];
-    const double k = std::nearbyint(ticks * 22);
-    const double seconds = (k + std::floor(k / 2)) / (1193182.0 / 2048.0);
-    // The speaker's own frequency is the timer's divisor of it.
-    const double played = 1193180.0 / std::floor(1193180.0 / hz);
+  for (std::size_t i = 0; i < tune.size(); ++i) {
+    const double seconds = tune[i].seconds;
     const auto from = static_cast<std::size_t>(std::llround(start * kRate));
     const auto to = static_cast<std::size_t>(std::llround((start + seconds) * kRate));
     const double m = measuredHz(s, from + 2, to - 2);
-    EXPECT_NEAR(m, played, 0.2) << "tone " << i + 1;
+    EXPECT_NEAR(m, tune[i].hz, 0.2) << "tone " << i + 1;
     if (i == 5) measured6 = m;
     if (i == 10) measured11 = m;
     start += seconds;
