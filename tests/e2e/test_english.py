@@ -4,7 +4,6 @@ it), and Finnish without either."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane, check, main  # noqa: E402
@@ -35,22 +34,10 @@ def whole_week_in_english(binary):
         # The member was bought: one seat of ten taken, the crooks take the rest.
         p.wait_for("Your parliament building is not full!")
 
-        deadline = time.monotonic() + 20
-        seen = []
-        while not any("Week    2" in line for line in p.text()):
-            check(time.monotonic() < deadline, "the week's end did not come back to the game screen", p)
-            before = p.text()
-            seen.append(before)
-            lines = [line for line in before if line.strip()]
-            if lines and lines[-1].rstrip().endswith("???"):
-                check("(y/n)" in " ".join(lines) or "(y/y)" in " ".join(lines), "a question without (y/n)", p)
-                p.type_line("y")
-            else:
-                p.keys("x")
-            try:
-                p.wait_until(lambda: p.text() != before, "the screen to change", timeout=2)
-            except AssertionError:
-                pass
+        def asks_y_or_n(lines):
+            check("(y/n)" in " ".join(lines) or "(y/y)" in " ".join(lines), "a question without (y/n)", p)
+
+        seen = p.through_week_end("Week    2", "y", asks_y_or_n)
         p.wait_for("Members of parliament  1 pcs")
         for screen in seen + [p.text()]:
             check(not finnish_on(screen), f"Finnish {finnish_on(screen)} on an English screen:\n" + "\n".join(screen))

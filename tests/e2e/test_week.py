@@ -3,7 +3,6 @@ below the other, the news, and back to the game screen on the next week."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane, check, main  # noqa: E402
@@ -36,19 +35,7 @@ def whole_week_returns_to_the_game_screen(binary):
 
         # Every further wait takes a key, every question a "k", until the
         # game screen shows the new week.
-        deadline = time.monotonic() + 20
-        while not any("Viikko  2" in line for line in p.text()):
-            check(time.monotonic() < deadline, "the week's end did not come back to the game screen", p)
-            before = p.text()
-            lines = [line for line in before if line.strip()]
-            if lines and lines[-1].rstrip().endswith("???"):
-                p.type_line("k")
-            else:
-                p.keys("x")
-            try:
-                p.wait_until(lambda: p.text() != before, "the screen to change", timeout=2)
-            except AssertionError:
-                pass
+        p.through_week_end("Viikko  2", "k")
         p.wait_row(7, "Kansanedustajat                        Kansanedustajia        1 kpl")
 
 

@@ -162,6 +162,29 @@ class Pane:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
+    def through_week_end(self, new_week, answer, on_question=None, timeout=20):
+        """Gives every wait of a week's end a key and every question (a last
+        line ending in "???") the answer, until a row shows new_week. Returns
+        the screens passed on the way; on_question(lines) sees each question."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while not any(new_week in line for line in self.text()):
+            check(time.monotonic() < deadline, "the week's end did not come back to the game screen", self)
+            before = self.text()
+            seen.append(before)
+            lines = [line for line in before if line.strip()]
+            if lines and lines[-1].rstrip().endswith("???"):
+                if on_question:
+                    on_question(lines)
+                self.type_line(answer)
+            else:
+                self.keys("x")
+            try:
+                self.wait_until(lambda: self.text() != before, "the screen to change", timeout=2)
+            except AssertionError:
+                pass
+        return seen
+
     def send_bytes(self, data):
         """Raw bytes, as a terminal of any kind might send them."""
         self.tmux("send-keys", "-H", *(f"{b:02x}" for b in data))
