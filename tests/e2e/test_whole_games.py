@@ -8,7 +8,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, _children, check, main  # noqa: E402
+from tmux_harness import Pane, check, main  # noqa: E402
 
 ACTIONS = ["Eduskuntatalo", "Kansanedustajat", "Budjetti", "Urheilu", "Sotilaat", "Verot/tullit/lisät",
            "Imago", "Sotatilanne", "Armeija", "Help!!!", "Tallenna peli", "Seuraava viikko"]
@@ -264,7 +264,7 @@ def kill_while_typing_and_saving(binary):
             p.keys("Enter")
             p.wait_for("Seuraava viikko")
             p.keys(*["Down"] * 10, "Enter")  # Tallenna peli
-            pid = _traced_game(p)
+            pid = p.game_pid()
             p.wait_until(lambda: _inside_fsync(pid), "the save to begin")
             os.kill(pid, sig)
             p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die", timeout=10)
@@ -274,25 +274,6 @@ def kill_while_typing_and_saving(binary):
                       "the previous save was changed", p)
             p.type_line("stty -a | tr ' ' '\\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\\n' ' '; echo")
             p.wait_for("echo icanon")
-
-
-def _traced_game(p):
-    """The game process under strace: a grandchild of the pane's shell."""
-    found = []
-
-    def look():
-        for tracer in _children(p.shell_pid()):
-            for pid in _children(tracer):
-                try:
-                    if os.readlink(f"/proc/{pid}/exe") == p.binary:
-                        found.append(pid)
-                        return True
-                except OSError:
-                    pass
-        return False
-
-    p.wait_until(look, "the game process")
-    return found[0]
 
 
 def _inside_fsync(pid):

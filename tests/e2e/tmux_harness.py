@@ -283,17 +283,21 @@ class Pane:
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
     def game_pid(self, timeout=DEFAULT_TIMEOUT):
-        """The game process: the child of the pane's shell that runs the binary."""
+        """The game process: the one below the pane's shell that runs the
+        binary, also where a tracer stands between them."""
         found = []
 
         def look():
-            for pid in _children(self.shell_pid()):
+            below = _children(self.shell_pid())
+            while below:
+                pid = below.pop()
                 try:
                     if os.readlink(f"/proc/{pid}/exe") == self.binary:
                         found.append(pid)
                         return True
                 except OSError:
                     pass
+                below += _children(pid)
             return False
 
         self.wait_until(look, "the game process", timeout)
