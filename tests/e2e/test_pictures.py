@@ -140,7 +140,36 @@ def picture_survives_resize_and_suspend(binary):
         p.wait_until(lambda: is_picture(p) and not lake_in_place(picture_cells(p)[2])[0], "the title picture")
 
 
-TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend]}
+def pixels_go_before_the_title(binary):
+    # What the game sends a pixel terminal, as tmux's pipe-pane hands it on:
+    # both pictures, the colour shift frame by frame, and before the title
+    # screen the kitty image deleted and the screen cleared, or sixels
+    # would stay on it.
+    for mode, image, end in (("kitty", b"\x1b_Ga=T,", b"\x1b_Gm=0\x1b\\"), ("sixel", b"\x1bP0;1;0q", b"\x1b\\")):
+        with Pane(f"pixels-{mode}", binary) as p:
+            out = os.path.join(p.workdir, "out.bin")
+            p.run_shell(env={"VALTAKOURA_PICTURES": mode})
+            p.tmux("pipe-pane", "-o", f"cat > {out}")
+            p.type_line(p.game_command())
+            p.wait_until(lambda: os.path.exists(out) and image in open(out, "rb").read(), f"the first {mode} picture")
+            p.keys("x")
+            p.wait_until(lambda: open(out, "rb").read().count(image) == 52, f"the {mode} colour shift's 51 frames")
+            p.keys("x")
+            p.wait_for("UUSI PELI")
+            with open(out, "rb") as f:
+                sent = f.read()
+            last = sent.find(end, sent.rfind(image)) + len(end)
+            title = sent.find(b"UUSI PELI", last)
+            check(last > 0 and title > last, f"{mode}: the title came before the picture ended", p)
+            between = sent[last:title]
+            if mode == "kitty":
+                gone = between.find(b"\x1b_Ga=d,d=I,i=4437")
+                check(gone >= 0, f"{mode}: the image was not deleted: {between[:200]!r}", p)
+                between = between[gone:]
+            check(b"\x1b[J" in between or b"\x1b[2J" in between, f"{mode}: no clear before the title: {between[:200]!r}", p)
+
+
+TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend, pixels_go_before_the_title]}
 
 if __name__ == "__main__":
     main(TESTS)
