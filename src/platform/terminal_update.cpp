@@ -291,11 +291,14 @@ std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bo
       }
     Cursor cleared = cursor_;
     std::string viaClear = penTo(cleared.pen, ground) + cap(caps_.clear);
-    cleared.row = cleared.col = 0;
+    if (!caps_.clear.empty()) cleared.row = cleared.col = 0;
     // Without bce an erase leaves the terminal's own background, which is
     // no colour of the game's.
     Look erased = ground;
     if (caps_.colours && !caps_.bce) erased.bg = -2;
+    // A terminal that cannot clear keeps whatever it shows: every cell is
+    // written.
+    if (caps_.clear.empty()) erased.ch = U'\0';
     const std::vector<Look> blankScreen(want.size(), erased);
     viaClear += paint(cleared, want, blankScreen, rows, cols);
     if (mustClear || viaClear.size() < out.size()) {

@@ -222,6 +222,7 @@ struct Terminal {
   const char* name;
   std::vector<int> palette;  // colour numbers the game would use there
   bool attributes;           // bold, dim and reverse stand in for colours
+  bool withoutClear = false;  // the entry as if it had no clear
 };
 
 // Random screens, each a few changes or a whole new one from the last,
@@ -235,6 +236,7 @@ TEST(TerminalUpdate, TheTerminalShowsWhatWasAsked) {
       {"linux", {0, 1, 2, 6, 7}, true},
       {"ansi", {0, 4, 7}, false},
       {"vt100", {7}, true},
+      {"xterm-256color", {16, 34, 240}, false, true},
   };
   const char32_t glyphs[] = {U' ', U' ', U' ', U'a', U'Z', U'\u00e4', U'\u2550', U'\u2588', U'!'};
   for (const Terminal& t : terminals) {
@@ -243,6 +245,7 @@ TEST(TerminalUpdate, TheTerminalShowsWhatWasAsked) {
     ASSERT_TRUE(entry.ok());
     const bool colours = t.palette.size() > 1;
     Capabilities caps = termupdate::fromTerminfo(colours, false);
+    if (t.withoutClear) caps.clear.clear();
     // Line feeds as they are on some, turned into returns on others.
     caps.lineFeedMovesDown = std::string_view(t.name) != "screen";
     Writer writer(caps);
