@@ -3,6 +3,7 @@ too small, signals and suspension, keys the game has no use for and bytes
 that are no keys at all."""
 
 import os
+import random
 import re
 import signal
 import sys
@@ -13,6 +14,8 @@ from tmux_harness import Pane, check, main  # noqa: E402
 GREEN = "38;5;34"       # text colour 2 on a 256-colour terminal
 LIGHT_GREY = "38;5;248"  # text colour 7
 MENU = ["UUSI PELI", "LATAA PELI", "STORY", "INFO", "EXIT"]
+GAME_MENU = ["Eduskuntatalo", "Kansanedustajat", "Budjetti", "Urheilu", "Sotilaat", "Verot/tullit/lisät", "Imago",
+             "Sotatilanne", "Armeija", "Help!!!", "Tallenna peli", "Seuraava viikko"]
 
 
 def highlighted(p):
@@ -263,11 +266,41 @@ def keys_right_after_a_resize(binary):
                          f"try {i + 1}: {want} highlighted")
 
 
+def resizes_between_keys(binary):
+    # Keys typed among window changes of every size, the too-small notice
+    # among them: back at 80 x 25 the screen looks as the same keys alone
+    # leave it.
+    rng = random.Random(3)
+    sizes = [(rng.choice([40, 79, 80, 100, 132]), rng.choice([10, 23, 24, 25, 40])) for _ in range(30)]
+    keys = [rng.choice(["Down", "Up"]) for _ in range(30)]
+
+    def game_screen(p):
+        start_title(p)
+        p.keys("Enter")
+        p.wait_until(lambda: on_game_screen(p), "the game screen")
+
+    # Where the keys leave the highlight: the menu wraps at either end.
+    last = GAME_MENU[sum(1 if k == "Down" else -1 for k in keys) % len(GAME_MENU)]
+    with Pane("keys-alone", binary) as q:
+        game_screen(q)
+        for key in keys:
+            q.keys(key)
+        q.wait_until(lambda: q.style_of(last).fg == LIGHT_GREY, f"{last} highlighted")
+        want = q.looks()
+    with Pane("resizes", binary) as p:
+        game_screen(p)
+        for (cols, rows), key in zip(sizes, keys):
+            p.resize(cols, rows)
+            p.keys(key)
+        p.resize(80, 25)
+        p.wait_until(lambda: p.looks() == want, "the screen the keys alone leave")
+
+
 TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, monochrome_terminal,
                                  direct_colour_from_colorterm, glyphs_without_a_locale, small_window_notice,
                                  signals_restore_the_terminal, file_size_signal_is_ignored,
                                  ignored_signals_stay_ignored, suspend_and_resume, unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
-                                 keys_right_after_a_resize]}
+                                 keys_right_after_a_resize, resizes_between_keys]}
 
 if __name__ == "__main__":
     main(TESTS)

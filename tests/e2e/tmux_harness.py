@@ -199,6 +199,15 @@ class Pane:
     def coloured(self):
         return parse_capture(self.tmux("capture-pane", "-e", "-p"))
 
+    def looks(self):
+        """The pane as the eye sees it, trailing blanks kept: a blank's
+        foreground and bold are not seen, so only its background counts."""
+        out = []
+        for row in parse_capture(self.tmux("capture-pane", "-e", "-p", "-N"))[:self.rows]:
+            out.append([(" ", st.bg) if ch == " " and "reverse" not in st.attrs
+                        else (ch, st.fg, st.bg, frozenset(st.attrs)) for ch, st in row])
+        return out
+
     def row(self, n):
         """The whole text of row n (from 1), trailing blanks left out."""
         lines = self.text()
