@@ -18,6 +18,7 @@
 #include "screen_test.h"
 #include "shell/startup.h"
 #include "week/game_screen.h"
+#include "week_from_state.h"
 
 namespace {
 
@@ -453,23 +454,7 @@ TEST_F(SaveFileTest, ASaveWithinRangeLoadsAndPlaysAWeek) {
     GameState s;
     initialiseGameState(s);
     ASSERT_NO_THROW(readSaveFileText(s, withItem(c.line, c.item, c.text))) << c.what;
-    HeadlessHost weekHost(43200.0);
-    int keys = 0;
-    weekHost.setKeySource([&]() -> std::string {
-      ++keys;
-      if (keys == 1) return std::string(key::Up);  // to "Seuraava viikko"
-      if (keys > 200) return "";
-      return keys % 2 == 0 ? std::string(key::Enter) : std::string("e");
-    });
-    Game g(weekHost);
-    g.state = s;
-    try {
-      gameScreen(g);
-    } catch (const ScriptExhausted&) {
-    } catch (const ProgramEnd&) {
-    } catch (const RuntimeFailure& f) {
-      ADD_FAILURE() << c.what << ": " << f.what() << "\n" << screenText(weekHost.shown());
-    }
+    if (const auto failure = failureInAWeek(s, 200)) ADD_FAILURE() << c.what << ": " << *failure;
   }
 }
 
