@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,9 +61,19 @@ bool loadReplay(Session& s) {
     std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  recording::Parsed parsed = recording::parse(text.str());
+  // A recording takes a few kilobytes a week of play; past this it is no
+  // recording (/dev/zero, say) and would be read until memory ran out.
+  constexpr std::size_t kLargest = std::size_t{64} << 20;
+  std::string text;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargest) {
+      std::fprintf(stderr, "valtakoura: %s: longer than any recording (64 MiB)\n", file.c_str());
+      return false;
+    }
+  }
+  recording::Parsed parsed = recording::parse(text);
   if (parsed.error) {
     std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
     return false;
