@@ -131,8 +131,12 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
     // The recording is over and nobody takes the game on.
   }
   if (replay && replay->outOfStepLine() != 0) {
-    std::fprintf(stderr, "valtakoura: %s:%d: the replay went out of step: %s\n", s.options.replay.c_str(),
-                 replay->outOfStepLine(), replay->outOfStepReason().c_str());
+    // Most often the save the recorded game loaded, or did not find, is not
+    // the one here.
+    std::fprintf(stderr,
+                 "valtakoura: %s:%d: the replay went out of step: %s\n"
+                 "valtakoura: (is the save1.tlk here the one the game was recorded with?)\n",
+                 s.options.replay.c_str(), replay->outOfStepLine(), replay->outOfStepReason().c_str());
     if (!watched) status = 1;
   }
   if (after) after(game);
