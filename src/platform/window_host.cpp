@@ -49,6 +49,13 @@ struct WindowHost::Impl {
     // itself through it), and Xlib would end the program on it. It goes
     // with the process, and a window opened again finds it ready.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("no window can be opened");
+    // Where no display answers, SDL falls back on a driver that draws into
+    // memory, and the game would wait there unseen for keys that never
+    // come. Only a test names such a driver itself.
+    const std::string_view chosen = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((chosen == "offscreen" || chosen == "dummy") && (asked == nullptr || chosen != asked))
+      throw WindowFailure("no display to open the window on (DISPLAY or WAYLAND_DISPLAY names none that answers)");
 
     int width = options.width;
     int height = options.height;
