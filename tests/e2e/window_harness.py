@@ -124,8 +124,11 @@ class WindowGame:
     # -- the X server and the game ------------------------------------------
     def __enter__(self):
         read_end, write_end = os.pipe()
+        # -noreset: a server resets when its last client leaves, as setxkbmap
+        # below does; the reset would lose the keyboard and could refuse the
+        # game, which then found no display.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_dies_with_the_test)
         os.close(write_end)
