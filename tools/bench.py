@@ -463,64 +463,27 @@ def peak_kib(pid):
 
 
 def window_bench(binary):
-    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
-        print("window: not measured (needs Xvfb and xdotool)")
+    if not (shutil.which("Xvfb") and shutil.which("xdotool") and shutil.which("setxkbmap")):
+        print("window: not measured (needs Xvfb, xdotool and setxkbmap)")
         return
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    workdir = tempfile.mkdtemp(prefix="valtakoura-bench-window-")
-    env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
-    env.update(DISPLAY=":" + number.decode().strip(), SDL_AUDIODRIVER="dummy", VALTAKOURA_CLOCK="43200")
-    game = None
-    try:
-        started = time.monotonic()
-        game = subprocess.Popen([binary, "--window", "NOFOTO"], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        window = None
-        while window is None and time.monotonic() < started + 10:
-            # xdotool's own --sync looks only twice a second.
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Valtakoura II$"],
-                                   env=env, capture_output=True, text=True)
-            window = (found.stdout.split() or [None])[0]
-            if window is None:
-                time.sleep(0.005)
-        shown = time.monotonic()
-        if window is None:
-            raise SystemExit("window: none came up")
-        print(f"window: start-up until it is shown: {(shown - started) * 1000:.0f} ms")
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+    from window_harness import WindowGame
+
+    def idle(what):
         time.sleep(0.5)
-        before = cpu_seconds(game.pid)
+        before = cpu_seconds(g.game.pid)
         time.sleep(5)
-        print(f"window: CPU while waiting 5 s at the title: {(cpu_seconds(game.pid) - before) * 1000:.0f} ms")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
-        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
-        time.sleep(0.5)
-        before = cpu_seconds(game.pid)
-        time.sleep(5)
-        print(f"window: CPU while waiting 5 s on the game screen: {(cpu_seconds(game.pid) - before) * 1000:.0f} ms")
+        print(f"window: CPU while waiting 5 s {what}: {(cpu_seconds(g.game.pid) - before) * 1000:.0f} ms")
+
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        print(f"window: start-up until it is shown: {g.shown_after * 1000:.0f} ms")
+        idle("at the title")
+        g.keys("Return")
+        idle("on the game screen")
         # The prompt's cursor blinks: the window wakes only at its turns.
-        subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
-        time.sleep(0.5)
-        before = cpu_seconds(game.pid)
-        time.sleep(5)
-        print(f"window: CPU while waiting 5 s at a typed-line prompt: {(cpu_seconds(game.pid) - before) * 1000:.0f} ms")
-        print(f"window: peak memory: {peak_kib(game.pid)} KiB")
-    finally:
-        if game and game.poll() is None:
-            game.kill()
-            game.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        g.keys("Escape")
+        idle("at a typed-line prompt")
+        print(f"window: peak memory: {peak_kib(g.game.pid)} KiB")
 
 
 # (what, environment, pixels of a cell)

@@ -155,6 +155,7 @@ class WindowGame:
         if self.window_manager:
             self._start_window_manager()
         self.stderr = open(os.path.join(self.workdir, "err.txt"), "w")
+        self.started = time.monotonic()
         self.game = subprocess.Popen([self.binary, *self.args], cwd=self.workdir, env=env, stdin=self.stdin,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr, preexec_fn=_dies_with_the_test)
         self.window = self._wait_for_window()
@@ -219,10 +220,11 @@ class WindowGame:
                                env=self.env, capture_output=True, text=True)
             if r.returncode == 0 and r.stdout.split():
                 window = r.stdout.split()[0]
+                self.shown_after = time.monotonic() - self.started  # the benchmark's start-up figure
                 # No window manager: the window takes the keyboard itself.
                 self.x("xdotool", "windowfocus", "--sync", window)
                 return window
-            time.sleep(0.05)
+            time.sleep(0.01)
         raise E2EFailure("no window came up")
 
     def errors(self):
