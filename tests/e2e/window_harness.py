@@ -220,10 +220,15 @@ class WindowGame:
                                env=self.env, capture_output=True, text=True)
             if r.returncode == 0 and r.stdout.split():
                 window = r.stdout.split()[0]
-                self.shown_after = time.monotonic() - self.started  # the benchmark's start-up figure
+                shown_after = time.monotonic() - self.started
                 # No window manager: the window takes the keyboard itself.
-                self.x("xdotool", "windowfocus", "--sync", window)
-                return window
+                # SDL may put a new window in place of its first one (when
+                # the renderer wants another visual): then look again.
+                focus = subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env,
+                                       capture_output=True, timeout=DEFAULT_TIMEOUT)
+                if focus.returncode == 0:
+                    self.shown_after = shown_after  # the benchmark's start-up figure
+                    return window
             time.sleep(0.01)
         raise E2EFailure("no window came up")
 
