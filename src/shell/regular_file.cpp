@@ -8,18 +8,6 @@
 
 #include "shell/failure.h"
 
-namespace {
-
-// Closes the descriptor on every way out, failures included.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
 std::string readRegularFile(const std::string& path, std::size_t largest) {
   // O_NONBLOCK: opening a FIFO without a writer would wait for one for ever.
   // O_NOCTTY: a terminal device must never become the controlling one.

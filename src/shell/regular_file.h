@@ -1,6 +1,8 @@
 // Reading a file that a player may have replaced by anything at all.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <string>
 
@@ -9,3 +11,11 @@
 // and without reading from it; so is a larger file. Every refusal is a
 // run-time failure.
 std::string readRegularFile(const std::string& path, std::size_t largest);
+
+// Closes the descriptor on every way out, failures included.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};

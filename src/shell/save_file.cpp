@@ -241,14 +241,6 @@ struct ItemReader {
 
 constexpr std::size_t kLargestSave = 64 * 1024;
 
-// Closes the descriptor on every way out, failures included.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Lets a write past the file size limit fail with EFBIG, as a full disk
 // does, instead of killing the program with SIGXFSZ.
 struct FileSizeSignalIgnored {
