@@ -288,6 +288,12 @@ std::string saveDirectory() {
   return dir != nullptr && *dir != '\0' ? dir : ".";
 }
 
+// The save in `dir`, by its bare name in the current directory.
+std::string savePathIn(const std::string& dir) {
+  if (dir == ".") return std::string(kSaveFileName);
+  return (std::filesystem::path(dir) / kSaveFileName).string();
+}
+
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -321,11 +327,7 @@ void readSaveFileText(GameState& state, std::string_view text) {
   }
 }
 
-std::string saveFilePath() {
-  const std::string dir = saveDirectory();
-  if (dir == ".") return std::string(kSaveFileName);
-  return (std::filesystem::path(dir) / kSaveFileName).string();
-}
+std::string saveFilePath() { return savePathIn(saveDirectory()); }
 
 void saveGame(const GameState& state) {
   const std::string text = saveFileText(state);
@@ -339,7 +341,7 @@ void saveGame(const GameState& state) {
 
   // A fresh file of a name nobody could have planted: a link or a file
   // standing ready under a fixed name would be written through.
-  const std::string name = saveFilePath();
+  const std::string name = savePathIn(dir);
   std::string fresh = name + std::string(kTemporarySuffix);
   const FileSizeSignalIgnored sizeLimitFails;
   Descriptor file{::mkostemp(fresh.data(), O_CLOEXEC)};
