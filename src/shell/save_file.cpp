@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -124,12 +125,9 @@ void checkNumber(double v, const Range& r) {
 
 void checkText(const std::string& v, const Range& r) {
   if (r.kind == Range::Flag && (v.empty() || v == "on")) return;
-  if (r.kind == Range::Name && v.size() <= kLongestName) {
-    bool printable = true;
-    for (const char c : v)
-      if (static_cast<unsigned char>(c) < 32) printable = false;
-    if (printable) return;
-  }
+  if (r.kind == Range::Name && v.size() <= kLongestName &&
+      std::none_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+    return;
   fail("Illegal function call", "a saved text out of range");
 }
 
