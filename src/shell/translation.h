@@ -19,7 +19,6 @@ class Catalogue {
   std::string_view lookup(std::string_view text) const;
   std::string_view lookup(std::string_view context, std::string_view text) const;
   bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
   void add(std::string key, std::string translation) { entries_[std::move(key)] = std::move(translation); }
 
  private:
