@@ -29,8 +29,7 @@ class RuntimeFailure : public std::runtime_error {
   std::string reason_;
 };
 
-[[noreturn]] inline void fail(const std::string& description) { throw RuntimeFailure(description); }
-[[noreturn]] inline void fail(const std::string& description, const std::string& reason) {
+[[noreturn]] inline void fail(const std::string& description, const std::string& reason = "") {
   throw RuntimeFailure(description, reason);
 }
 // A failure that a system call reported through errno.
