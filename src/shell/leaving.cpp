@@ -53,7 +53,7 @@ void leavingScreen(Game& game) {
 }
 
 // The three lines are the same whatever the failure was.
-void errorTrap(Game& game, std::string_view /*failure*/) {
+void errorTrap(Game& game) {
   Console& con = game.console;
   con.printText(TR("Latasitko pelin jota ei ole?"));
   con.printText(TR("Mikäli et... se on huonompi juttu..."));

@@ -8,6 +8,6 @@ struct Game;
 // line, exit status 0.
 [[noreturn]] void leavingScreen(Game& game);
 // Where every run-time failure goes: offers to save, then leaves.
-[[noreturn]] void errorTrap(Game& game, std::string_view failure);
+[[noreturn]] void errorTrap(Game& game);
 
 std::string_view farewellLine(int n);

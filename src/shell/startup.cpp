@@ -42,8 +42,8 @@ int runProgram(Game& game, std::string_view argumentTail) {
   try {
     try {
       startUp(game);
-    } catch (const RuntimeFailure& failure) {
-      errorTrap(game, failure.what());
+    } catch (const RuntimeFailure&) {
+      errorTrap(game);
     }
   } catch (const ProgramEnd& end) {
     return end.status;

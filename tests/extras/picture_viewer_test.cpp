@@ -280,8 +280,8 @@ TEST_F(PictureTest, MissingPictureGoesToTheTrapOnTheGraphicsScreen) {
   runUntilScriptEnds([](Game& g) {
     try {
       showPicture(g);
-    } catch (const RuntimeFailure& failure) {
-      errorTrap(g, failure.what());
+    } catch (const RuntimeFailure&) {
+      errorTrap(g);
     }
   });
   const Screen& shown = host.shown();
