@@ -122,6 +122,16 @@ bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+// Past the parameter and intermediate bytes from `i`, in whatever order:
+// where a broken sequence's body ends.
+std::size_t bodyEnd(std::string_view b, std::size_t i) {
+  for (; i < b.size(); ++i) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    if (!isParameter(c) && !isIntermediate(c)) break;
+  }
+  return i;
+}
+
 // One step of decoding: `used` bytes make `key` ("" for nothing), or the
 // bytes so far are the start of something longer (used == 0).
 struct Step {
@@ -145,6 +155,12 @@ Step csi(std::string_view b, std::size_t at, bool final) {
     if (at + 4 > n) return final ? Step{n, ""} : Step{};
     return {at + 4, ""};
   }
+  // The bytes ran out inside the sequence.
+  const auto unfinished = [&] {
+    if (final) return Step{n, ""};
+    if (n > kLongestSequence) return Step{n, "", true};
+    return Step{};
+  };
   std::size_t i = at;
   while (i < n && isParameter(static_cast<unsigned char>(b[i]))) ++i;
   const std::size_t paramsEnd = i;
@@ -153,22 +169,13 @@ Step csi(std::string_view b, std::size_t at, bool final) {
   if (i < n && i <= kLongestSequence && b[i] == '$' && paramsEnd > at && b.substr(at, paramsEnd - at).find_first_not_of("0123456789") == std::string_view::npos)
     return {i + 1, ""};
   while (i < n && isIntermediate(static_cast<unsigned char>(b[i]))) ++i;
-  if (i >= n) {
-    if (final) return {n, ""};
-    if (n > kLongestSequence) return {n, "", true};
-    return {};
-  }
+  if (i >= n) return unfinished();
   const auto c = static_cast<unsigned char>(b[i]);
   // A parameter after an intermediate is no sequence of the grammar: as a
   // terminal's own parser does, everything up to the final byte is dropped.
   if (isParameter(c)) {
-    while (i < n && (isParameter(static_cast<unsigned char>(b[i])) || isIntermediate(static_cast<unsigned char>(b[i]))))
-      ++i;
-    if (i >= n) {
-      if (final) return {n, ""};
-      if (n > kLongestSequence) return {n, "", true};
-      return {};
-    }
+    i = bodyEnd(b, i);
+    if (i >= n) return unfinished();
     return {isFinal(static_cast<unsigned char>(b[i])) ? i + 1 : i, ""};
   }
   // Anything else inside the sequence breaks it off; that byte is read
@@ -279,10 +286,7 @@ void Decoder::decode(bool final, std::vector<std::string>& keys) {
     const std::string_view rest = std::string_view(buffer_).substr(at);
     if (swallowing_) {
       // Drop to the final byte, or to a byte that breaks the sequence off.
-      std::size_t i = 0;
-      while (i < rest.size() && (isParameter(static_cast<unsigned char>(rest[i])) ||
-                                 isIntermediate(static_cast<unsigned char>(rest[i]))))
-        ++i;
+      const std::size_t i = bodyEnd(rest, 0);
       if (i == rest.size()) {
         at = buffer_.size();
         if (final) swallowing_ = false;
