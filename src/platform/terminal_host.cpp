@@ -331,10 +331,7 @@ class TerminalHost : public Host {
     // A picture the terminal keeps must not outlive a fatal signal either.
     if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
     // Keys typed while the terminal was being asked come first.
-    std::vector<std::string> keys;
-    decoder_.feed(reply_.otherBytes, keys);
-    if (decoder_.pending()) pendingSince_ = monotonicNow();
-    queue_.insert(queue_.end(), keys.begin(), keys.end());
+    take(reply_.otherBytes);
   }
   ~TerminalHost() override {
     try {
@@ -365,7 +362,8 @@ class TerminalHost : public Host {
         return key;
       }
       const double now = monotonicNow();
-      if (decoder_.pending() && now >= pendingSince_ + kEscapeDelayMs / 1000.0) {
+      const double escapeEnds = pendingSince_ + kEscapeDelayMs / 1000.0;
+      if (decoder_.pending() && now >= escapeEnds) {
         std::vector<std::string> keys;
         decoder_.timeOut(keys);
         queue_.insert(queue_.end(), keys.begin(), keys.end());
@@ -373,10 +371,7 @@ class TerminalHost : public Host {
       }
       if (timeoutMs >= 0 && now >= deadline) return "";
       double wait = timeoutMs >= 0 ? deadline - now : -1;
-      if (decoder_.pending()) {
-        const double escape = pendingSince_ + kEscapeDelayMs / 1000.0 - now;
-        if (wait < 0 || escape < wait) wait = escape;
-      }
+      if (decoder_.pending() && (wait < 0 || escapeEnds - now < wait)) wait = escapeEnds - now;
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
       const int waitMs = wait < 0 ? -1 : static_cast<int>(wait * 1000.0 + 0.999);
       const int r = poll(fds, 2, waitMs);
@@ -475,7 +470,7 @@ class TerminalHost : public Host {
         std::string bytes;
         if (!newPixelsOnly) {
           writer_.forget();
-          bytes = writer_.update(std::vector<termupdate::Look>(windowCells(), lookOf(Cell{})), LINES, COLS, false, 0, 0);
+          bytes = writer_.update(blankWindow(), LINES, COLS, false, 0, 0);
         }
         bytes += pictures_->encode(shown_, pictureArea(area));
         bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
@@ -487,7 +482,7 @@ class TerminalHost : public Host {
     if (pictureShown_) writeRaw(pictures_->removal());
     pictureShown_ = false;
 
-    std::vector<termupdate::Look> looks(windowCells(), lookOf(Cell{}));
+    std::vector<termupdate::Look> looks = blankWindow();
     for (int row = 1; row <= area.rows; ++row)
       for (int col = 1; col <= kCols; ++col)
         looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
@@ -504,7 +499,11 @@ class TerminalHost : public Host {
     return caps;
   }
 
-  std::size_t windowCells() const { return static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS); }
+  // Every cell of the window blank on black.
+  std::vector<termupdate::Look> blankWindow() const {
+    return std::vector<termupdate::Look>(static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS),
+                                         lookOf(Cell{}));
+  }
 
   termupdate::Look lookOf(const Cell& cell) const {
     const termcolor::TermColor t = termcolor::mapColor(cell.attr.fg, cell.attr.bg, depth_, hasDim_);
@@ -547,8 +546,7 @@ class TerminalHost : public Host {
 
   // The window as the too-small notice shows it.
   std::vector<termupdate::Look> noticeLooks() const {
-    std::vector<termupdate::Look> looks(static_cast<std::size_t>(LINES) * static_cast<std::size_t>(COLS),
-                                        lookOf(Cell{}));
+    std::vector<termupdate::Look> looks = blankWindow();
     const std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
     // In code page 437, a byte to a cell.
     std::vector<std::string> words = {
@@ -603,8 +601,13 @@ class TerminalHost : public Host {
     // End of input or an error: the terminal is gone, and waiting on it
     // again would spin.
     if (n <= 0) throw std::runtime_error("the terminal stopped answering");
+    take(std::string_view(bytes, static_cast<std::size_t>(n)));
+  }
+
+  // Decodes bytes from the terminal into the queue.
+  void take(std::string_view bytes) {
     std::vector<std::string> keys;
-    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), keys);
+    decoder_.feed(bytes, keys);
     if (decoder_.pending()) pendingSince_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
