@@ -131,10 +131,15 @@ void appendRestore(const char* s) {
   g_restore.length += n;
 }
 
-void appendCapability(const char* name) {
+// A string capability of the current terminal's entry; nullptr where it
+// has none.
+const char* capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-  appendRestore(s);
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+void appendCapability(const char* name) {
+  if (const char* s = capability(name)) appendRestore(s);
 }
 
 // Writes bytes past curses, which has flushed its own by then.
@@ -176,8 +181,7 @@ std::string terminalProblem() {
   }
   // A dumb terminal or a printing one: every screen would come out as a
   // stream of text.
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  const bool canPlace = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  const bool canPlace = capability("cup") != nullptr;
   del_curterm(cur_term);
   if (!canPlace)
     return std::string("the terminal type \"") + term + "\" cannot move the cursor; run the game in a terminal window that can";
