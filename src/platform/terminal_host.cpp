@@ -66,9 +66,12 @@ SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
 // Ctrl-Z asked for a stop; the main thread does it at its next wait.
 volatile std::sig_atomic_t g_stopRequested = 0;
-// The window changed size: the handler writes a byte here, so a wait for
-// keys wakes up at once even when the signal comes just before it starts.
-int g_resizePipe[2] = {-1, -1};
+// A stop asked for or the window changed size: the handler writes a byte
+// here, so a wait for keys wakes up at once even when the signal comes
+// just before it starts.
+int g_wakePipe[2] = {-1, -1};
+constexpr char kStopByte = 'z';
+constexpr char kResizeByte = 'w';
 
 // How long the rest of an escape sequence may take to arrive before what
 // came is taken as it stands (a lone Esc is then the Esc key).
@@ -106,15 +109,19 @@ extern "C" void onFatalSignal(int sig) {
   std::raise(sig);
 }
 
-extern "C" void onStopSignal(int) { g_stopRequested = 1; }
-
-extern "C" void onResizeSignal(int) {
+void wakeUp(char byte) {
   const int saved = errno;
-  const char byte = 'w';
   // Non-blocking: a full pipe already says the same.
-  [[maybe_unused]] const ssize_t n = write(g_resizePipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = write(g_wakePipe[1], &byte, 1);
   errno = saved;
 }
+
+extern "C" void onStopSignal(int) {
+  g_stopRequested = 1;
+  wakeUp(kStopByte);
+}
+
+extern "C" void onResizeSignal(int) { wakeUp(kResizeByte); }
 
 void catchStops() {
   struct sigaction act {};
@@ -254,11 +261,11 @@ class TerminalSession {
     catchStops();
     // Window changes are ours too: the host reads the keys itself, so
     // curses' KEY_RESIZE would never be seen.
-    if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for window changes");
+    if (pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe to wake the wait for keys");
     undo_.push_back([] {
-      close(g_resizePipe[0]);
-      close(g_resizePipe[1]);
-      g_resizePipe[0] = g_resizePipe[1] = -1;
+      close(g_wakePipe[0]);
+      close(g_wakePipe[1]);
+      g_wakePipe[0] = g_wakePipe[1] = -1;
     });
     {
       struct sigaction act {};
@@ -356,8 +363,14 @@ class TerminalHost : public Host {
   std::string readKey(int timeoutMs) override {
     const double deadline = monotonicNow() + timeoutMs / 1000.0;
     for (;;) {
+      // The pipe is emptied before the stop is looked for: a signal after
+      // that leaves a byte in it, and the poll below returns at once.
+      const bool resized = takeWakeUps();
       stopIfAsked();
-      if (takeResize()) paint(true);
+      if (resized) {
+        takeResize();
+        paint(true);
+      }
       // Keys typed while the window is too small wait in the queue until
       // the game can be seen again.
       if (!tooSmall_ && !queue_.empty()) {
@@ -376,7 +389,7 @@ class TerminalHost : public Host {
       if (timeoutMs >= 0 && now >= deadline) return "";
       double wait = timeoutMs >= 0 ? deadline - now : -1;
       if (decoder_.pending() && (wait < 0 || escapeEnds - now < wait)) wait = escapeEnds - now;
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
       const int waitMs = wait < 0 ? -1 : static_cast<int>(wait * 1000.0 + 0.999);
       const int r = poll(fds, 2, waitMs);
       if (r < 0) {
@@ -616,17 +629,21 @@ class TerminalHost : public Host {
     queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
 
-  // Whether the window changed size since the last look; curses is told
-  // the new size.
-  bool takeResize() {
+  // Empties the wake-up pipe; whether the window changed size since the
+  // last look.
+  bool takeWakeUps() {
     char drain[64];
     bool resized = false;
-    while (read(g_resizePipe[0], drain, sizeof drain) > 0) resized = true;
-    if (!resized) return false;
+    for (ssize_t n; (n = read(g_wakePipe[0], drain, sizeof drain)) > 0;)
+      resized = resized || std::memchr(drain, kResizeByte, static_cast<std::size_t>(n)) != nullptr;
+    return resized;
+  }
+
+  // The window changed size: curses is told the new size.
+  void takeResize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     if (sizeListener_) sizeListener_(COLS, LINES);
-    return true;
   }
 
   terminput::Decoder decoder_;
