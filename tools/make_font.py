@@ -72,19 +72,24 @@ def read_psf2(data):
     return width, height, glyphs, pairs
 
 
-def main():
-    if len(sys.argv) != 3:
-        fail("usage: make_font.py FONT.psf[.gz] OUT.inc")
-    with open(sys.argv[1], "rb") as f:
+def read_font(path):
+    """Width, height, glyphs and (code point, glyph) pairs of a PSF 1 or
+    PSF 2 font, plain or gzip-compressed."""
+    with open(path, "rb") as f:
         data = f.read()
     if data[:2] == b"\x1f\x8b":
         data = gzip.decompress(data)
     if data[:2] == PSF1_MAGIC:
-        width, height, glyphs, pairs = read_psf1(data)
-    elif data[:4] == PSF2_MAGIC:
-        width, height, glyphs, pairs = read_psf2(data)
-    else:
-        fail(sys.argv[1] + " is not a PSF font")
+        return read_psf1(data)
+    if data[:4] == PSF2_MAGIC:
+        return read_psf2(data)
+    fail(path + " is not a PSF font")
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail("usage: make_font.py FONT.psf[.gz] OUT.inc")
+    width, height, glyphs, pairs = read_font(sys.argv[1])
     if (width, height) != (8, 16):
         fail("the font is %d x %d; the text mode needs 8 x 16" % (width, height))
     if not pairs:

@@ -41,15 +41,7 @@ FONT = os.environ.get("VALTAKOURA_WINDOW_FONT", "/usr/share/consolefonts/default
 def _glyph_table():
     """Each glyph's 16 rows as bytes -> its character, for code page 437
     bytes 0x20..0xFE (the ones the game prints)."""
-    with open(FONT, "rb") as f:
-        data = f.read()
-    if data[:2] == b"\x1f\x8b":
-        import gzip
-        data = gzip.decompress(data)
-    if data[:2] == make_font.PSF1_MAGIC:
-        _, _, glyphs, pairs = make_font.read_psf1(data)
-    else:
-        _, _, glyphs, pairs = make_font.read_psf2(data)
+    _, _, glyphs, pairs = make_font.read_font(FONT)
     by_code_point = {}
     for u, g in pairs:
         by_code_point.setdefault(u, g)
