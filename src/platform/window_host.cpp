@@ -159,7 +159,7 @@ struct WindowHost::Impl {
   double phaseNow() const { return options.phaseClock ? options.phaseClock() : monotonicNow(); }
 
   // Brings the image up to date with the screen and its phases; only the
-  // rows that changed go to the texture.
+  // rows that changed are drawn and go to the texture.
   void update() {
     // Nobody sees a minimized window: it is drawn when it comes back.
     if (minimized) return;
@@ -170,7 +170,7 @@ struct WindowHost::Impl {
       if (needShow) show();
       return;
     }
-    windowview::render(shown, phases, *pixels);
+    windowview::render(shown, phases, *pixels, rows);
     painted = shown;
     paintedPhases = phases;
     havePainted = true;

@@ -55,10 +55,11 @@ void drawCell(const Screen& screen, Phases phases, int row, int col, Image& imag
   }
 }
 
-void drawPage(const GraphicsPage& page, Image& image) {
+// Page rows [firstY, endY).
+void drawPage(const GraphicsPage& page, int firstY, int endY, Image& image) {
   Pixel colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = paletteColour(page.palette[static_cast<std::size_t>(i)]);
-  for (int y = 0; y < kGraphicsHeight; ++y) {
+  for (int y = firstY; y < endY; ++y) {
     const std::uint8_t* src = &page.pixels[static_cast<std::size_t>(y * kGraphicsWidth)];
     Pixel* top = &image[static_cast<std::size_t>(2 * y * kImageWidth)];
     Pixel* bottom = top + kImageWidth;
@@ -93,9 +94,14 @@ Phases visiblePhases(const Screen& screen, Phases phases) {
   return phases;
 }
 
-void render(const Screen& screen, Phases phases, Image& image) {
-  if (screen.graphicsMode) drawPage(screen.graphics, image);
-  for (int row = 1; row <= kRows; ++row)
+void render(const Screen& screen, Phases phases, Image& image, RowSpan rows) {
+  rows.first = std::max(rows.first, 1);
+  rows.last = std::min(rows.last, kRows);
+  // A text row stands over its share of the page's rows.
+  constexpr int kPageRowsPerRow = kGraphicsHeight / kRows;
+  if (screen.graphicsMode)
+    drawPage(screen.graphics, (rows.first - 1) * kPageRowsPerRow, rows.last * kPageRowsPerRow, image);
+  for (int row = rows.first; row <= rows.last; ++row)
     for (int col = 1; col <= kCols; ++col)
       if (!screen.graphicsMode || screen.at(row, col).ch != ' ') drawCell(screen, phases, row, col, image);
 }

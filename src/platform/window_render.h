@@ -46,10 +46,6 @@ Phases visiblePhases(const Screen& screen, Phases phases);
 inline constexpr int kCursorFirstLine = 13;
 inline constexpr int kCursorLastLine = 14;
 
-// Draws the whole screen. In graphics mode each page pixel is 2 x 2 image
-// pixels and the text cells that are not blank stand over the picture.
-void render(const Screen& screen, Phases phases, Image& image);
-
 // The cells whose pixels differ between two screens in their phases,
 // as a span of rows 1..25 (first > last when nothing differs).
 struct RowSpan {
@@ -57,6 +53,12 @@ struct RowSpan {
   int last = 0;
 };
 RowSpan changedRows(const Screen& before, Phases beforePhases, const Screen& after, Phases afterPhases);
+
+// Draws the screen's rows in the span, the whole screen unless told; the
+// image's other rows are left as they are. In graphics mode each page
+// pixel is 2 x 2 image pixels and the text cells that are not blank stand
+// over the picture.
+void render(const Screen& screen, Phases phases, Image& image, RowSpan rows = {1, kRows});
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -159,6 +159,37 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   EXPECT_EQ(span.last, 25);
 }
 
+// Drawing only the rows that changed over the last image gives the image
+// a whole drawing would: in text mode, and on the picture page, where a
+// letter rubbed out must give its pixels back to the picture.
+TEST(WindowRender, ChangedRowsDrawnOverTheLastImageMatchAWholeDrawing) {
+  Screen text;
+  text.at(3, 5) = {'A', {14, 1, true}};
+  text.cursorVisible = true;
+  text.cursorRow = 3;
+  Screen page = text;
+  page.graphicsMode = true;
+  for (std::size_t i = 0; i < page.graphics.pixels.size(); ++i) page.graphics.pixels[i] = static_cast<std::uint8_t>(i % 7);
+  for (int c = 0; c < 7; ++c) page.graphics.palette[static_cast<std::size_t>(c)] = {static_cast<std::uint8_t>(9 * c), 20, 63};
+
+  for (const Screen& before : {text, page}) {
+    Screen after = before;
+    after.at(3, 5).ch = ' ';
+    after.at(17, 80) = {0xDB, {12, 0, false}};
+    after.cursorRow = 12;
+    const Phases phases{false, true};
+    const windowview::RowSpan rows = windowview::changedRows(before, phases, after, phases);
+    EXPECT_EQ(rows.first, 3);
+    EXPECT_EQ(rows.last, 17);
+    auto partly = std::make_unique<Image>();
+    windowview::render(before, phases, *partly);
+    windowview::render(after, phases, *partly, rows);
+    auto wholly = std::make_unique<Image>();
+    windowview::render(after, phases, *wholly);
+    EXPECT_TRUE(*partly == *wholly) << (before.graphicsMode ? "picture page" : "text");
+  }
+}
+
 TEST(WindowRender, ImageFitsTheWindowByWholeMultiples) {
   struct Case {
     int w, h;
