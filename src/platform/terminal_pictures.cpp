@@ -233,12 +233,6 @@ int imageHeight(Mode mode, const Placement& p) {
   return mode == Mode::Sixel ? h / 6 * 6 : h;
 }
 
-namespace {
-
-int sixelHeight(const Placement& p) { return imageHeight(Mode::Sixel, p); }
-
-}  // namespace
-
 Placement place(Mode mode, const Area& area) {
   Placement p;
   p.cellWidth = area.cellWidth > 0 ? area.cellWidth : kGuessCellWidth;
@@ -258,7 +252,7 @@ Placement place(Mode mode, const Area& area) {
   p.rows = std::min(rows, ceilDiv(shownHeight, p.cellHeight));
   // chafa cuts a sixel image to whole bands of six pixel rows; one more
   // cell row keeps the page whole.
-  if (mode == Mode::Sixel && sixelHeight(p) < shownHeight && p.rows < rows) ++p.rows;
+  if (mode == Mode::Sixel && imageHeight(mode, p) < shownHeight && p.rows < rows) ++p.rows;
   p.col = (kCols - p.cols) / 2;
   p.row = (rows - p.rows) / 2;
   return p;
@@ -512,8 +506,10 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
     // has nothing to resample and every pixel stays whole.
     const int width = p.cols * p.cellWidth;
     const int height = imageHeight(choice_.mode, p);
-    const int shownWidth = std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : std::min(width, height * 8 / 5));
-    const int shownHeight = std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * 5 / 8);
+    const int shownWidth =
+        std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : height * kGraphicsWidth / kGraphicsHeight);
+    const int shownHeight =
+        std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth);
     std::string out;
     if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
     out += moveTo(area.top + p.row, area.left + p.col);
