@@ -270,18 +270,13 @@ std::vector<TextCell> textOverPicture(const Screen& screen, int rows) {
 
 namespace {
 
-std::uint8_t widen(std::uint8_t sixBit) {
-  const int v = sixBit & 63;
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
 // The page as RGBA, scaled by nearest neighbour into a width x height
 // image whose shown part is shownWidth x shownHeight at its centre; the
 // rest black.
 std::vector<std::uint8_t> pageImage(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
   std::array<std::array<std::uint8_t, 4>, 256> colours{};
   for (int i = 0; i < 256; ++i)
-    colours[i] = {widen(page.palette[i][0]), widen(page.palette[i][1]), widen(page.palette[i][2]), 255};
+    colours[i] = {eightBitComponent(page.palette[i][0]), eightBitComponent(page.palette[i][1]), eightBitComponent(page.palette[i][2]), 255};
   std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::size_t i = 3; i < image.size(); i += 4) image[i] = 255;
   const int x0 = (width - shownWidth) / 2;
@@ -343,7 +338,7 @@ std::string sixelImage(const GraphicsPage& page, int width, int height, int show
       }
     for (const int c : used) {
       if (!defined[c]) {
-        const auto percent = [](std::uint8_t sixBit) { return std::to_string((widen(sixBit) * 100 + 127) / 255); };
+        const auto percent = [](std::uint8_t sixBit) { return std::to_string((eightBitComponent(sixBit) * 100 + 127) / 255); };
         out += "#" + std::to_string(c) + ";2;" + percent(page.palette[c][0]) + ";" + percent(page.palette[c][1]) + ";" +
                percent(page.palette[c][2]);
         defined[c] = true;

@@ -16,12 +16,6 @@ constexpr Pixel kTextColours[16] = {
     0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
 };
 
-// The DAC's 6 bits stretched to 8, so 63 is full brightness.
-std::uint32_t widen(std::uint8_t sixBit) {
-  const std::uint32_t v = sixBit & 63u;
-  return (v << 2) | (v >> 4);
-}
-
 bool hasBlink(const Screen& screen) {
   if (screen.graphicsMode) return false;  // text on the graphics page does not blink
   for (const auto& row : screen.cells)
@@ -72,7 +66,8 @@ void drawPage(const GraphicsPage& page, int firstY, int endY, Image& image) {
 Pixel textColour(int colour) { return kTextColours[colour & 15]; }
 
 Pixel paletteColour(const std::array<std::uint8_t, 3>& entry) {
-  return 0xFF000000u | widen(entry[0]) << 16 | widen(entry[1]) << 8 | widen(entry[2]);
+  return 0xFF000000u | std::uint32_t{eightBitComponent(entry[0])} << 16 |
+         std::uint32_t{eightBitComponent(entry[1])} << 8 | eightBitComponent(entry[2]);
 }
 
 Phases phasesAt(double seconds) {

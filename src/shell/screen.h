@@ -31,6 +31,12 @@ struct GraphicsPage {
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
 };
 
+// A 6-bit palette component as 8 bits, so that 63 is full brightness.
+inline std::uint8_t eightBitComponent(std::uint8_t sixBit) {
+  const int v = sixBit & 63;
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+
 struct Screen {
   // cells[row - 1][column - 1]
   std::array<std::array<Cell, kCols>, kRows> cells{};
