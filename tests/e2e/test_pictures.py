@@ -153,7 +153,9 @@ def pixels_go_before_the_title(binary):
             p.type_line(p.game_command())
             p.wait_until(lambda: os.path.exists(out) and image in open(out, "rb").read(), f"the first {mode} picture")
             p.keys("x")
-            p.wait_until(lambda: open(out, "rb").read().count(image) == 52, f"the {mode} colour shift's 51 frames")
+            # 51 frames 40 ms apart, each encoded anew: over 2 s at best.
+            p.wait_until(lambda: open(out, "rb").read().count(image) == 52, f"the {mode} colour shift's 51 frames",
+                         timeout=20)
             p.keys("x")
             p.wait_for("UUSI PELI")
             with open(out, "rb") as f:

@@ -27,6 +27,14 @@ import time
 from dataclasses import dataclass, field
 
 DEFAULT_TIMEOUT = 5.0
+# A sanitizer build runs the game several times slower, and every wait
+# stretches with it; nothing that checks a speed uses this.
+SLOWDOWN = float(os.environ.get("VALTAKOURA_TEST_SLOWDOWN") or 1)
+
+
+def stretched(seconds):
+    """A wait's timeout for the build under test."""
+    return seconds * SLOWDOWN
 
 
 class E2EFailure(AssertionError):
@@ -166,7 +174,7 @@ class Pane:
         """Gives every wait of a week's end a key and every question (a last
         line ending in "???") the answer, until a row shows new_week. Returns
         the screens passed on the way; on_question(lines) sees each question."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + stretched(timeout)
         seen = []
         while not any(new_week in line for line in self.text()):
             check(time.monotonic() < deadline, "the week's end did not come back to the game screen", self)
@@ -236,7 +244,7 @@ class Pane:
         return "\n".join(f"{i + 1:2}|{line}" for i, line in enumerate(self.text()))
 
     def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
-        end = time.monotonic() + timeout
+        end = time.monotonic() + stretched(timeout)
         while True:
             if predicate():
                 return

@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import make_font  # noqa: E402  (the font reader the build uses)
 
-from tmux_harness import E2EFailure  # noqa: E402
+from tmux_harness import E2EFailure, stretched  # noqa: E402
 
 DEFAULT_TIMEOUT = 10.0
 _LIBC = ctypes.CDLL(None, use_errno=True)
@@ -125,7 +125,7 @@ class WindowGame:
             preexec_fn=_dies_with_the_test)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + stretched(DEFAULT_TIMEOUT)
         while not number.endswith(b"\n") and time.monotonic() < deadline:
             chunk = os.read(read_end, 16)
             if not chunk:
@@ -159,7 +159,7 @@ class WindowGame:
         wm_env = dict(self.env, HOME=self.wm_home, XDG_CONFIG_HOME=self.wm_home, XDG_CACHE_HOME=self.wm_home)
         self.wm = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    preexec_fn=_dies_with_the_test)
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + stretched(DEFAULT_TIMEOUT)
         while time.monotonic() < deadline:
             r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
                                text=True)
@@ -204,7 +204,7 @@ class WindowGame:
         return r.stdout
 
     def _wait_for_window(self):
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + stretched(DEFAULT_TIMEOUT)
         while time.monotonic() < deadline:
             if self.game.poll() is not None:
                 raise E2EFailure(f"the game ended with status {self.game.returncode}: {self.errors()!r}")
@@ -258,7 +258,7 @@ class WindowGame:
         self.x("xdotool", "type", "--delay", "30", text)
 
     def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + stretched(timeout)
         shot = None
         while time.monotonic() < deadline:
             if self.game.poll() is not None:
