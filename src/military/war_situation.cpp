@@ -35,12 +35,6 @@ constexpr int kPropaganda = 3;
 constexpr int kAttack = 4;
 constexpr double kPropagandaCost = 1000000;
 
-std::string padded(std::string_view text) {
-  std::string line(text);
-  if (line.size() < kDescriptionWidth) line.resize(kDescriptionWidth, ' ');
-  return line;
-}
-
 void fullRedraw(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
@@ -121,10 +115,10 @@ void partialRedraw(Game& game) {
   con.printText(std::string(kDescriptionWidth, ' '));
   const Task& task = kTasks[static_cast<int>(s.warTaskChoice) - 1];
   con.locate(17, 1);
-  con.printText(padded(translate(task.line1)));
+  con.printText(padded(translate(task.line1), kDescriptionWidth));
   if (!task.line2.empty()) {
     con.locate(18, 1);
-    con.printText(padded(translate(task.line2)));
+    con.printText(padded(translate(task.line2), kDescriptionWidth));
   }
 
   for (int t = 1; t <= kTaskCount; ++t) {

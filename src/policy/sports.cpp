@@ -40,21 +40,15 @@ const OneBased<Tournament, 6> kTournaments({{
      TR_NOOP("Turnaus oli viikon uutispommi!!!"), TR_NOOP("Turnaus meni päin 'pyllyä'!!!")},
 }});
 
-std::string field(std::string_view text, std::size_t width) {
-  std::string line(text);
-  if (line.size() < width) line.append(width - line.size(), ' ');
-  return line;
-}
-
 void drawMenu(Game& game) {
   GameState& s = game.state;
   Console& con = game.console;
   const Tournament& t = kTournaments[static_cast<int>(s.sportsMenuChoice)];
   con.setColor(7);
   con.locate(15, 1);
-  con.printText(field(translate(t.description), t.descriptionWidth), LineEnd::Semicolon);
+  con.printText(padded(translate(t.description), t.descriptionWidth), LineEnd::Semicolon);
   con.locate(16, 1);
-  con.printText(field(translate(t.costText), 13), LineEnd::Semicolon);
+  con.printText(padded(translate(t.costText), 13), LineEnd::Semicolon);
   for (int n = 1; n <= 6; ++n) {
     con.setColor(n == s.sportsMenuChoice ? 7 : 8);
     con.locate(7 + n, 1);

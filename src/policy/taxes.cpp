@@ -13,11 +13,7 @@ namespace {
 
 // Each help line fills its row to column 79, so a shorter text replaces a
 // longer one without leftovers.
-std::string field(std::string_view text, std::size_t width = 79) {
-  std::string line(text);
-  if (line.size() < width) line.append(width - line.size(), ' ');
-  return line;
-}
+void helpLine(Console& con, std::string_view text) { con.printText(padded(translate(text), 79)); }
 
 struct TaxRow {
   std::string_view label;  // padded to 23
@@ -35,20 +31,20 @@ const OneBased<TaxRow, 3> kTaxRows({{
 void drawHelp(Console& con, int row) {
   switch (row) {
     case 1:
-      con.printText(field(translate(TRW(79, "Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme"))));
-      con.printText(field(translate(TRW(79, "jokainen maksaa vain korkeintaan yhden euron viikossa veroa."))));
+      helpLine(con, TRW(79, "Veroprosentti on juuri se mikä sen pitäisikin olla. Paitsi että maassamme"));
+      helpLine(con, TRW(79, "jokainen maksaa vain korkeintaan yhden euron viikossa veroa."));
       // This one is two blanks longer inside and has no padding after it.
       con.printText(translate(TRW(80, "Kaikki saavat muuten rahansa puhtaana käteen ja veroja maksetaan vain  yhdestä")));
-      con.printText(field(translate(TRW(79, "eurosta. Kaikki on muutenkin halvempaa."))));
+      helpLine(con, TRW(79, "eurosta. Kaikki on muutenkin halvempaa."));
       break;
     case 2:
-      con.printText(field(translate(TRW(79, "Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee."))));
-      con.printText(field(translate(TRW(79, "Mutta toisaalta jos pyydät vähän, saat vähän."))));
+      helpLine(con, TRW(79, "Mitä suurempaa osaa pyydät tullilastista sitä vähemmän lasteja tulee."));
+      helpLine(con, TRW(79, "Mutta toisaalta jos pyydät vähän, saat vähän."));
       break;
     case 3:
-      con.printText(field(translate(TRW(79, "Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa"))));
-      con.printText(field(translate(TRW(79, "maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee"))));
-      con.printText(field(translate(TRW(79, "asukkaita."))));
+      helpLine(con, TRW(79, "Lapsilisiä maksetaan lapsille jotka ovat 0-18 vuotiata. Mitä enemmän rahaa"));
+      helpLine(con, TRW(79, "maksetaan sitä kannattavampaa on perheen perustaminen ja sitä enemmän tulee"));
+      helpLine(con, TRW(79, "asukkaita."));
       break;
   }
 }

@@ -2,6 +2,7 @@
 // and the highlight of a menu moving with wrap-around.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "shell/console.h"
@@ -14,6 +15,14 @@ inline void beginScreen(Console& con, std::string_view keyHelp) {
   con.locate(22, 1);
   con.printText(keyHelp);
   con.locate(1, 1);
+}
+
+// The text with blanks after it to `width` columns, so that it wipes a
+// longer one printed there before; a wider text stays whole.
+inline std::string padded(std::string_view text, std::size_t width) {
+  std::string line(text);
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  return line;
 }
 
 // The highlighted row of a menu of rows 1..rows after Up and after Down.
