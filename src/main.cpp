@@ -50,6 +50,9 @@ struct Session {
   std::string language;                       // the texts' language
   std::optional<recording::Recording> replay; // read before anything is shown
   std::unique_ptr<std::ofstream> record;
+  // Where the replay left the recording, told once the host has given the
+  // terminal back: written while the game is shown, it would be drawn over.
+  std::string outOfStep;
 };
 
 // The recording to replay; a damaged one is refused before anything is
@@ -133,10 +136,9 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
   if (replay && replay->outOfStepLine() != 0) {
     // Most often the save the recorded game loaded, or did not find, is not
     // the one here.
-    std::fprintf(stderr,
-                 "valtakoura: %s:%d: the replay went out of step: %s\n"
-                 "valtakoura: (is the save1.tlk here the one the game was recorded with?)\n",
-                 s.options.replay.c_str(), replay->outOfStepLine(), replay->outOfStepReason().c_str());
+    s.outOfStep = "valtakoura: " + s.options.replay + ":" + std::to_string(replay->outOfStepLine()) +
+                  ": the replay went out of step: " + replay->outOfStepReason() +
+                  "\nvaltakoura: (is the save1.tlk here the one the game was recorded with?)\n";
     if (!watched) status = 1;
   }
   if (after) after(game);
@@ -151,6 +153,12 @@ void dump(const HeadlessHost& display, const Game& game) {
   for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
     out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// The status, after what is left to tell about the replay.
+int finish(const Session& s, int status) {
+  std::fputs(s.outOfStep.c_str(), stderr);
+  return status;
 }
 
 }  // namespace
@@ -171,7 +179,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
-                  nullptr};
+                  nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
   Catalogue catalogue;
   std::string problem;
@@ -186,16 +194,16 @@ int main(int argc, char** argv) {
 
   if (options.headless) {
     HeadlessHost display;
-    return runGame(display, session, false, [&](const Game& game) {
+    return finish(session, runGame(display, session, false, [&](const Game& game) {
       if (options.dump) dump(display, game);
-    });
+    }));
   }
   const auto play = [&](Host& host) { return runGame(host, session, true); };
 #ifdef VALTAKOURA_HAVE_WINDOW
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     WindowOptions window;
     window.aspect = options.aspect;
-    return runInWindow(play, std::move(window));
+    return finish(session, runInWindow(play, std::move(window)));
   }
 #else
   if (options.window) {
@@ -203,5 +211,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  return runInTerminal(play);
+  return finish(session, runInTerminal(play));
 }

@@ -106,8 +106,25 @@ def a_key_pauses_the_replay(binary):
         p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the player's own key")
 
 
+def a_replay_out_of_step_says_so_after_the_game(binary):
+    """The game waits for a key where the recording holds a clock reading:
+    the player takes over, and the reason stays in the terminal once the
+    game has given it back."""
+    with Pane("astray", binary) as p:
+        with open(os.path.join(p.workdir, "astray.rec"), "w") as f:
+            f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\nclock 5.0\n')
+        p.run_game("--replay", "astray.rec")
+        p.wait_for("UUSI PELI")
+        p.keys(*["Down"] * 4, "Enter")  # out of the game
+        check(p.exit_status() == 0, "the game did not end with status 0", p)
+        shown = _above_exit(p)
+        check(any("valtakoura: astray.rec:2: the replay went out of step" in line for line in shown),
+              "the reason is not left in the terminal", p)
+        check(any("Kiitos kun pelasit." in line for line in shown), "no farewell above the reason", p)
+
+
 TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
-                                  a_key_pauses_the_replay]}
+                                  a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game]}
 
 if __name__ == "__main__":
     main(TESTS)
