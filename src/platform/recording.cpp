@@ -226,7 +226,6 @@ Parsed parse(std::string_view text) {
       if (*format != kFormat)
         return refuse(lineNo, "recording format " + std::to_string(*format) + " is not known here (this game reads " +
                                   std::to_string(kFormat) + ")");
-      rec.format = *format;
       rec.gameVersion = w[2];
       const std::size_t quote = line.find('"');
       const std::optional<std::string> args =

@@ -34,7 +34,6 @@ struct Event {
 };
 
 struct Recording {
-  int format = kFormat;
   std::string gameVersion;
   // The texts and the letter keys of the screens depend on it.
   std::string language = "fi";
