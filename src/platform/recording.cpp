@@ -22,15 +22,16 @@ constexpr NamedKey kNamedKeys[] = {
     {"tab", "\t"},          {"delete", "\x7f"},
 };
 
-constexpr char kHex[] = "0123456789abcdef";
+void appendHex(std::string& out, char c) {
+  constexpr char kHex[] = "0123456789abcdef";
+  const auto b = static_cast<unsigned char>(c);
+  out += kHex[b >> 4];
+  out += kHex[b & 15];
+}
 
 std::string hexWord(std::string_view bytes) {
   std::string w = "0x";
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    w += kHex[b >> 4];
-    w += kHex[b & 15];
-  }
+  for (char c : bytes) appendHex(w, c);
   return w;
 }
 
@@ -39,6 +40,12 @@ int hexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The byte two hex digits stand for, or -1.
+int hexByte(char hi, char lo) {
+  const int h = hexDigit(hi), l = hexDigit(lo);
+  return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
 std::string secondsText(double t) {
@@ -65,8 +72,7 @@ std::string quoted(std::string_view text) {
       out += c;
     } else if (b < 0x20 || b >= 0x7f) {
       out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      appendHex(out, c);
     } else {
       out += c;
     }
@@ -88,12 +94,12 @@ std::optional<std::string> unquoted(std::string_view text) {
     const char e = text[++i];
     if (e == '"' || e == '\\') {
       out += e;
-    } else if (e == 'x' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-      i += 2;
-    } else {
-      return std::nullopt;
+      continue;
     }
+    const int b = e == 'x' && i + 2 < text.size() ? hexByte(text[i + 1], text[i + 2]) : -1;
+    if (b < 0) return std::nullopt;
+    out += static_cast<char>(b);
+    i += 2;
   }
   return out;
 }
@@ -158,9 +164,9 @@ std::optional<std::string> keyFromWord(std::string_view word) {
     if (word.size() % 2 != 0) return std::nullopt;
     std::string key;
     for (std::size_t i = 2; i < word.size(); i += 2) {
-      const int hi = hexDigit(word[i]), lo = hexDigit(word[i + 1]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      key += static_cast<char>(hi * 16 + lo);
+      const int b = hexByte(word[i], word[i + 1]);
+      if (b < 0) return std::nullopt;
+      key += static_cast<char>(b);
     }
     return key;
   }
