@@ -13,6 +13,8 @@ void creditsScreen(Game& game) {
   // The English line follows, so the Finnish one stays Finnish in any language.
   con.printText(TRC("credits", "Kaikki oikeudet pidätetään."));
   con.printText("All rights reserved.");
+  // Rows 4 to 8 and 10 to 12 share their row with a text printed at column
+  // 40 below, so they have 39 columns.
   con.setColor(2);
   con.printText(translate(TRW(39, "IDEA&OHJELMOINTI: Pertti Pökkylä")));
   con.setColor(3);
@@ -23,10 +25,10 @@ void creditsScreen(Game& game) {
   con.printText(translate(TRW(39, "Leena Lätkä JA Hessu Hiihtäjä")));
   con.setColor(6);
   con.printText(TR("THANKS TO: Radio Kuikka, Pakkaspojat,"));
-  con.printText(TR("Mummo Mehiläinen JA Sysmän Sisut  "));
+  con.printText(translate(TRW(39, "Mummo Mehiläinen JA Sysmän Sisut  ")));
   con.setColor(7);
-  con.printText(TR("Lähes tulkoon koko peli on"));
-  con.printText(TR("koodattu Radio Kuikan soittaman"));
+  con.printText(translate(TRW(39, "Lähes tulkoon koko peli on")));
+  con.printText(translate(TRW(39, "koodattu Radio Kuikan soittaman")));
   con.printText(TR("musiikin tahdissa. "));
   con.printText(TR("                  - 8.11.1999"));
   con.printText(TR("Jos Pakkaspojat-yhtyettä ei olisi"));
