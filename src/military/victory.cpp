@@ -37,7 +37,8 @@ void victoryScreen(Game& game) {
   con.setColor(7);
   con.printText(TR("Aikamoinen teko. Eihän sitä joka päivä voi tehdä eurooppaan ikuista rauhaa."));
   con.printText(TR("No kumminkin menit pelin läpi ja toivottavasti olet iloinen siitä."));
-  con.printText(TR("Eihän tässä voi muuta sanoa kuin, että"));
+  // Its row goes on at column 40 with the peace below.
+  con.printText(translate(TRW(39, "Eihän tässä voi muuta sanoa kuin, että")));
 
   for (const Note& note : kTune) con.tone(note.hz, note.ticks);
 

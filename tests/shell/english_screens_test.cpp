@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "military/victory.h"
 #include "military/war_situation.h"
 #include "screen_test.h"
 #include "shell/startup.h"
@@ -166,6 +167,19 @@ TEST_F(EnglishScreenTest, WarScreenCountriesAndTasks) {
   };
   EXPECT_EQ(rows(1, 22), want) << dump();
   EXPECT_EQ(fg(2, 7), static_cast<int>(CountryStatus::AtWar));
+}
+
+TEST_F(EnglishScreenTest, VictoryLinesLeaveRoomForThePeaceAtColumn40) {
+  runUntilScriptEnds(victoryScreen);
+  const std::vector<std::string> want = {
+      "You conquered the whole of Europe!!!",
+      "Quite a feat. It's not every day you get to make eternal peace in Europe.",
+      "Anyway, you made it through the game and hopefully you are glad about it.",
+      "Nothing more can be said here but that There is peace in Europe!",
+      "At least until Valtakoura III comes out...",
+      "If you liked the game, you can get more good games from my home page.",
+  };
+  EXPECT_EQ(rows(1, 6), want) << dump();
 }
 
 }  // namespace
