@@ -45,10 +45,10 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
+// The colour of a page pixel in 8-bit channels.
 Rgb pageColour(const Screen& s, int x, int y) {
   const auto& e = s.graphics.palette[s.graphics.pixels[y * kGraphicsWidth + x]];
-  const auto w = [](int v) { return (v << 2) | (v >> 4); };
-  return {w(e[0]), w(e[1]), w(e[2])};
+  return {eightBitComponent(e[0]), eightBitComponent(e[1]), eightBitComponent(e[2])};
 }
 
 termpic::Environment environment(std::vector<std::string> variables, Depth depth = Depth::Colors256) {

@@ -160,12 +160,6 @@ TEST_P(WindowHostTest, BlinkingCellInBothPhasesAndTheCursor) {
   expectCell(shot(), 1, 5, 10, 'A', 0xFF5555, 0x0000AA);
 }
 
-// The pixel of a page entry as the DAC shows it: 6 bits stretched to 8.
-std::uint32_t dac(const std::array<std::uint8_t, 3>& e) {
-  const auto c = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
-  return c(e[0]) << 16 | c(e[1]) << 8 | c(e[2]);
-}
-
 TEST_P(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
   WindowHost& w = open(640, 400);
   HeadlessHost headless;
@@ -183,7 +177,8 @@ TEST_P(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
     ++frames;
     for (int y = 0; y < kGraphicsHeight; ++y)
       for (int x = 0; x < kGraphicsWidth; ++x) {
-        const std::uint32_t want = dac(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]);
+        const std::uint32_t want =
+            windowview::paletteColour(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]) & 0xFFFFFF;
         for (int d = 0; d < 4; ++d)
           if (s.at(2 * x + d % 2, 2 * y + d / 2) != want)
             FAIL() << "frame " << frames << " pixel " << x << "," << y << ": " << std::hex << s.at(2 * x, 2 * y)
