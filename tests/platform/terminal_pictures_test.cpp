@@ -18,6 +18,7 @@
 #include "extras/picture_viewer.h"
 #include "platform/headless_host.h"
 #include "shell/console.h"
+#include "shell/cp437.h"
 #include "shell/data_dir.h"
 
 namespace {
@@ -509,14 +510,7 @@ namespace {
 std::set<char32_t> printedCharacters(const std::string& bytes) {
   const std::string text = std::regex_replace(bytes, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
   std::set<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
-    out.insert(c);
-    i += static_cast<std::size_t>(n);
-  }
+  for (std::size_t i = 0; i < text.size();) out.insert(cp437::decodeUtf8(text, i));
   return out;
 }
 

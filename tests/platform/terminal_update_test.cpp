@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/cp437.h"
+
 namespace {
 
 using termupdate::Capabilities;
@@ -186,11 +188,7 @@ struct Emulator {
         ADD_FAILURE() << "control " << int(b);
         ++i;
       } else {
-        int len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-        char32_t cp = len == 1 ? b : b & (0x7f >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-        put(cp);
-        i += len;
+        put(cp437::decodeUtf8(s, i));
       }
     }
   }
