@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -300,24 +301,12 @@ std::vector<Rgb> decodeSixel(std::string_view s, int width, int height) {
   return out;
 }
 
-std::string base64Decode(std::string_view in) {
-  std::string out;
-  int value = 0, bits = 0;
-  for (char c : in) {
-    int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;
-    value = (value << 6) | d;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 255);
-    }
-  }
+// glib's decoder, as the encoder uses glib's.
+std::string base64Decode(const std::string& in) {
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(in.c_str(), &size);
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  g_free(bytes);
   return out;
 }
 
