@@ -47,18 +47,22 @@ class Entry {
 };
 
 // Enough of an ECMA-48 terminal to follow the writer: cursor moves, erases,
-// colours and attributes, a pending wrap in the last column.
+// colours and attributes, a pending wrap in the last column; it erases,
+// wraps and takes line feeds as the writer's capabilities say.
 struct Emulator {
-  bool bce = true;
-  bool am = true;
-  bool xenl = true;
+  explicit Emulator(const Capabilities& caps)
+      : bce(caps.bce), am(caps.am), xenl(caps.xenl), lineFeedMovesDown(caps.lineFeedMovesDown) {}
+
+  bool bce;
+  bool am;
+  bool xenl;
+  bool lineFeedMovesDown;
   std::vector<Look> cells = std::vector<Look>(kRows * kCols, Look{U' ', -1, -1});
   int row = 0, col = 0;
   bool wrapPending = false;
   Look pen{U' ', -1, -1};
   bool cursorVisible = true;
   bool scrolled = false;
-  bool lineFeedMovesDown = false;
 
   Look& at(int r, int c) { return cells[static_cast<std::size_t>(r * kCols + c)]; }
 
@@ -247,11 +251,7 @@ TEST(TerminalUpdate, TheTerminalShowsWhatWasAsked) {
     // Line feeds as they are on some, turned into returns on others.
     caps.lineFeedMovesDown = std::string_view(t.name) != "screen";
     Writer writer(caps);
-    Emulator emu;
-    emu.lineFeedMovesDown = caps.lineFeedMovesDown;
-    emu.bce = caps.bce;
-    emu.am = caps.am;
-    emu.xenl = caps.xenl;
+    Emulator emu(caps);
     std::mt19937 rng(7);
     const auto pick = [&](auto& v) { return v[rng() % std::size(v)]; };
     const auto randomLook = [&] {
@@ -352,8 +352,7 @@ TEST(TerminalUpdate, ANewScreenStartsWithAClear) {
     ASSERT_TRUE(entry.ok());
     const Capabilities caps = termupdate::fromTerminfo(true, false);
     Writer writer(caps);
-    Emulator emu;
-    emu.bce = caps.bce;
+    Emulator emu(caps);
     std::vector<Look> screen(kRows * kCols, Look{U'#', 2, 1});
     emu.feed(writer.update(screen, kRows, kCols, false, 0, 0));
     std::fill(screen.begin(), screen.end(), Look{U' ', 7, 0});
@@ -372,10 +371,11 @@ TEST(TerminalUpdate, ANewScreenStartsWithAClear) {
 TEST(TerminalUpdate, DirectColourWithoutTerminfo) {
   Entry entry("xterm-256color");
   ASSERT_TRUE(entry.ok());
-  Writer writer(termupdate::fromTerminfo(true, true));
+  const Capabilities caps = termupdate::fromTerminfo(true, true);
+  Writer writer(caps);
   std::vector<Look> screen(kRows * kCols, Look{U' ', 0xAAAAAA, 0x010101});
   screen[0] = Look{U'A', 0x55FF55, 0x010101};
-  Emulator emu;
+  Emulator emu(caps);
   emu.feed(writer.update(screen, kRows, kCols, false, 0, 0));
   EXPECT_TRUE(shows(emu, screen, true, false));
   EXPECT_EQ(emu.at(0, 0).fg, 0x55FF55);
