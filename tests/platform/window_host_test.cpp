@@ -123,12 +123,9 @@ TEST_P(WindowHostTest, TitleScreenCellForCell) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = title.at(r, c);
-      const std::uint32_t fg = windowview::textColour(cell.attr.fg) & 0xFFFFFF;
-      const std::uint32_t bg = windowview::textColour(cell.attr.bg) & 0xFFFFFF;
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x)
-          if (s.at((c - 1) * 8 + x, (r - 1) * 16 + y) != (windowfont::lit(cell.ch, x, y) ? fg : bg))
-            FAIL() << "cell " << r << "," << c << " pixel " << x << "," << y;
+      expectCell(s, 1, r, c, cell.ch, windowview::textColour(cell.attr.fg) & 0xFFFFFF,
+                 windowview::textColour(cell.attr.bg) & 0xFFFFFF);
+      if (HasFailure()) return;
     }
 }
 
