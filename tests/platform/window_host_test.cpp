@@ -40,14 +40,20 @@ class WindowHostTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
+  // A window of that size, drawn the way the test runs.
+  WindowOptions options(int width = 640, int height = 400) const {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.drawing = GetParam();
+    return o;
+  }
+
   WindowHost& open(int width, int height, bool aspect = false) {
-    WindowOptions options;
-    options.width = width;
-    options.height = height;
-    options.aspect = aspect;
-    options.drawing = GetParam();
-    options.phaseClock = [this] { return clock; };
-    host = std::make_unique<WindowHost>(std::move(options));
+    WindowOptions o = options(width, height);
+    o.aspect = aspect;
+    o.phaseClock = [this] { return clock; };
+    host = std::make_unique<WindowHost>(std::move(o));
     return *host;
   }
 
@@ -311,10 +317,6 @@ TEST_P(WindowHostTest, ClosingTheWindowEndsTheWaitAtOnce) {
 }
 
 TEST_P(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
-  WindowOptions options;
-  options.width = 640;
-  options.height = 400;
-  options.drawing = GetParam();
   // The farewell waits for a key; here one is already there.
   const int status = runInWindow(
       [](Host& h) {
@@ -323,12 +325,8 @@ TEST_P(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
         SDL_PushEvent(&e);
         return 3;
       },
-      std::move(options));
+      options());
   EXPECT_EQ(status, 3);
-  WindowOptions closing;
-  closing.width = 640;
-  closing.height = 400;
-  closing.drawing = GetParam();
   EXPECT_EQ(runInWindow(
                 [](Host& h) {
                   SDL_Event e{};
@@ -338,16 +336,15 @@ TEST_P(WindowHostTest, RunInWindowKeepsTheStatusAndClosesQuietly) {
                   ADD_FAILURE() << "the wait went on after the window closed";
                   return 5;
                 },
-                std::move(closing)),
+                options()),
             0);
 }
 
 TEST_P(WindowHostTest, SoftwareDrawingGoesStraightIntoTheWindow) {
   // The fixture's software renderer is what Auto turns into direct drawing.
-  WindowOptions options;
-  options.width = 640;
-  options.height = 400;
-  WindowHost automatic(std::move(options));
+  WindowOptions automaticOptions = options();
+  automaticOptions.drawing = WindowOptions::Drawing::Auto;
+  WindowHost automatic(std::move(automaticOptions));
   EXPECT_TRUE(automatic.drawsDirectly());
   EXPECT_EQ(open(640, 400).drawsDirectly(), GetParam() == WindowOptions::Drawing::Direct);
 }
