@@ -516,7 +516,9 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
     EXPECT_EQ(termpic::symbolsFor(env) == termpic::Symbols::ConsoleShades, console) << term;
     bool quadrant = false;
     for (char32_t c : used) {
-      if (console) EXPECT_TRUE(c == U' ' || c == U'█' || c == U'░' || c == U'▒') << term << " prints U+" << std::hex << int(c);
+      if (console) {
+        EXPECT_TRUE(c == U' ' || c == U'█' || c == U'░' || c == U'▒') << term << " prints U+" << std::hex << int(c);
+      }
       quadrant = quadrant || (c >= 0x2596 && c <= 0x259F);
     }
     EXPECT_GE(used.size(), 3u) << term << ": a picture, not a blank";
