@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -97,12 +96,6 @@ bool loadReplay(Session& s) {
 
 bool openRecord(Session& s) {
   const std::string& file = s.options.record;
-  // Writing over the recording being replayed would lose it.
-  std::error_code ec;
-  if (!s.options.replay.empty() && std::filesystem::equivalent(file, s.options.replay, ec)) {
-    std::fprintf(stderr, "valtakoura: --record %s would overwrite the recording being replayed\n", file.c_str());
-    return false;
-  }
   s.record = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
   if (!*s.record) {
     std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", file.c_str(), std::strerror(errno));

@@ -47,6 +47,9 @@ std::string checkReplayOptions(CommandLine& cl) {
       cl.replaySpeed = v;
     }
   }
+  // A recorder over a replay would take its own clock readings out of the
+  // recording, which throws the replay out of step before its first key.
+  if (!cl.record.empty() && !cl.replay.empty()) return "--record does not go with --replay";
   if (cl.headless && cl.replay.empty()) return "--headless needs --replay";
   if (cl.dump && !cl.headless) return "--dump needs --headless";
   // The recording names the argument the game was started with.

@@ -101,7 +101,7 @@ TEST(CommandLine, RecordAndReplayOptions) {
       {{"--replay", "a.rec", "--speed", "2.5"}, "", 2.5},
       {{"--replay=a.rec", "--speed=max"}, "", 0},
       {{"--replay", "a.rec", "--headless", "--dump"}, "", 0},
-      {{"--replay", "a.rec", "--record", "b.rec"}, "", 1},
+      {{"--replay", "a.rec", "--record", "b.rec"}, "--record does not go with --replay", 1},
       {{"--replay", "a.rec", "--speed", "0"}, "--speed takes a number above 0 or max, not 0", 1},
       {{"--replay", "a.rec", "--speed", "fast"}, "--speed takes a number above 0 or max, not fast", 1},
       {{"--replay", "a.rec", "--speed", "inf"}, "--speed takes a number above 0 or max, not inf", 1},
