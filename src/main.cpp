@@ -58,11 +58,12 @@ struct Session {
 // shown. False when it cannot be used.
 bool loadReplay(Session& s) {
   const std::string& file = s.options.replay;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto cannotRead = [&] {
     std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
     return false;
-  }
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return cannotRead();
   // A recording takes a few kilobytes a week of play; past this it is no
   // recording (/dev/zero, say) and would be read until memory ran out.
   constexpr std::size_t kLargest = std::size_t{64} << 20;
@@ -75,6 +76,8 @@ bool loadReplay(Session& s) {
       return false;
     }
   }
+  // A directory opens; only reading it fails.
+  if (in.bad()) return cannotRead();
   recording::Parsed parsed = recording::parse(text);
   if (parsed.error) {
     std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
