@@ -275,6 +275,6 @@ class WindowGame:
 
     def exit_status(self, timeout=DEFAULT_TIMEOUT):
         try:
-            return self.game.wait(timeout=timeout)
+            return self.game.wait(timeout=stretched(timeout))
         except subprocess.TimeoutExpired:
             raise E2EFailure("the game did not end")
