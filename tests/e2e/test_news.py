@@ -6,7 +6,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, check, main  # noqa: E402
+from tmux_harness import Pane, check, main, stretched  # noqa: E402
 
 GREEN = "38;5;34"  # text colour 2
 
@@ -19,7 +19,7 @@ def green_rows(p):
 def press_and_settle(p, *keys):
     before = p.text()
     p.keys(*keys)
-    end = time.monotonic() + 1.0
+    end = time.monotonic() + stretched(1.0)
     while p.text() == before and time.monotonic() < end:
         time.sleep(0.03)
 
