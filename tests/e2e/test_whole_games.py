@@ -162,7 +162,9 @@ def victory_from_a_new_game(binary):
                 p.type(str(amount))
                 p.keys("Enter")
                 p.wait_for("sotilaalla...")
-                player.press_and_wait("x")
+                p.keys("x")
+                # Only once the outcome has gone is the map's count the new one.
+                p.wait_gone("sotilaalla...")
                 p.wait_for("Sivunuolet valitsevat kohdemaan.")
             p.wait_for("Olet sodassa  0  maata vastaan.")
             p.keys("Down", "Right")  # back to task 1, next country
