@@ -41,8 +41,10 @@ class Player:
         self.p.keys(*["Down"] * steps, "Enter")
         self.menu_row = target
 
-    def press_and_wait(self, *keys, timeout=0.6):
-        """Presses keys and waits until the pane changes (or a moment passes)."""
+    def press_and_wait(self, *keys, timeout=2):
+        """Presses keys and waits until the pane changes (or a while passes).
+        Every key of a week's end changes the screen: a wait cut short lets
+        a slow game take the next key as typed text of its next question."""
         before = self.p.text()
         self.p.keys(*keys)
         try:
@@ -68,6 +70,8 @@ class Player:
                 return
             if self.at_prompt():
                 self.p.type(answer)
+                # The answer's echo first, or it is taken for Enter's change.
+                self.p.wait_until(lambda: not self.at_prompt(), "the answer typed")
                 self.press_and_wait("Enter")
             else:
                 self.press_and_wait("x")
