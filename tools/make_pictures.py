@@ -296,16 +296,15 @@ ICON_SQUARE = (116, 88, 88)
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in (("aloku2.pcx", lake_picture), ("aloku.pcx", title_picture)):
-        pixels, palette = make()
+    title = title_picture()
+    for name, (pixels, palette) in (("aloku2.pcx", lake_picture()), ("aloku.pcx", title)):
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(encode_pcx(pixels, palette))
     # The icon: the square around the title's "II", as the player sees it
     # before the colours drift.
-    pixels, palette = title_picture()
     for size in (48, 256):
         with open(os.path.join(out_dir, f"valtakoura-{size}.png"), "wb") as f:
-            f.write(encode_png(icon(pixels, palette, *ICON_SQUARE, size)))
+            f.write(encode_png(icon(*title, *ICON_SQUARE, size)))
 
 
 if __name__ == "__main__":
