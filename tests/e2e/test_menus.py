@@ -53,7 +53,8 @@ def new_game_and_save(binary):
         save = os.path.join(p.workdir, "save1.tlk")
         check(not os.path.exists(save), "a save before saving", p)
         p.keys(*["Down"] * 10)
-        p.wait_until(lambda: p.style_of("Tallenna peli").fg != p.style_of("Eduskuntatalo").fg,
+        # Against a row the Downs never highlight; Eduskuntatalo is highlighted at first.
+        p.wait_until(lambda: p.style_of("Tallenna peli").fg != p.style_of("Seuraava viikko").fg,
                      "Tallenna peli highlighted")
         p.keys("Enter")
         p.wait_until(lambda: os.path.exists(save) and os.path.getsize(save) > 0, "save1.tlk")
