@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -174,23 +176,28 @@ TEST(DecimalFromChars, ReadsWhatFromCharsReads) {
 // A player whose locale writes decimal commas still gets points, and his
 // points are read.
 TEST(DecimalText, IgnoresTheLocalesDecimalComma) {
+#ifndef COMMA_LOCALE_DIR
+  GTEST_SKIP() << "no localedef to build a locale with decimal commas";
+#else
   const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"fi_FI.UTF-8", "fi_FI.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-    if (std::setlocale(LC_NUMERIC, name)) {
-      comma = name;
-      break;
-    }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  setenv("LOCPATH", COMMA_LOCALE_DIR, 1);
+  const bool comma = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(comma) << "the comma locale in " COMMA_LOCALE_DIR;
+  char raw[16];
+  std::snprintf(raw, sizeof raw, "%.1f", 2.5);
+  EXPECT_STREQ(raw, "2,5") << "the locale does not write commas, so this test shows nothing";
   EXPECT_EQ(fixedText(2.5, 6), "2.500000");
   EXPECT_EQ(scientificText(2.5, 2), "2.50e+00");
   EXPECT_EQ(shortestText(0.25), "0.25");
+  EXPECT_EQ(shortestText(1.5e-7), "1.5e-07");
   double v = 0;
   const std::string text = "12.75";
   const auto res = decimalFromChars(text.data(), text.data() + text.size(), v);
   EXPECT_EQ(res.ptr, text.data() + text.size());
   EXPECT_EQ(v, 12.75);
   std::setlocale(LC_NUMERIC, old.c_str());
+#endif
 }
 
 }  // namespace
