@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -102,6 +104,69 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
   }
 }
 
+using namespace std::string_literals;
+
+const std::string kEnglishPlurals = "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=(n != 1);\n";
+
+TEST(MoFile, PluralEntriesGiveTheFormForTheCount) {
+  Catalogue c;
+  std::string error;
+  ASSERT_TRUE(parseMoFile(moFile({{"", kEnglishPlurals},
+                                  {"euroa\0euroa"s, "euro\0euros"s},
+                                  {"members\x04 kappaletta.\0 kappaletta."s, " member.\0 members."s},
+                                  {"Budjetti", "Budget"}}),
+                          c, error))
+      << error;
+  const std::pair<double, const char*> counts[] = {{1, "euro"}, {-1, "euro"}, {0, "euros"}, {2, "euros"},
+                                                   {1.5, "euros"}, {1e12, "euros"}};
+  for (const auto& [n, want] : counts) EXPECT_EQ(c.lookup("euroa", n), want) << n;
+  EXPECT_EQ(c.lookup("members", " kappaletta.", 1), " member.");
+  EXPECT_EQ(c.lookup("members", " kappaletta.", 7), " members.");
+  // Without a count the first form stands; a text that is no plural entry
+  // is the same for every count, and one not in the catalogue is the Finnish.
+  EXPECT_EQ(c.lookup("euroa"), "euro");
+  EXPECT_EQ(c.lookup("Budjetti", 5), "Budget");
+  EXPECT_EQ(c.lookup("kpl", 5), "kpl");
+  // Finnish has one form for every count.
+  EXPECT_EQ(Catalogue{}.lookup("members", " kappaletta.", 1), " kappaletta.");
+}
+
+TEST(MoFile, PluralRulesOfOtherLanguagesEvaluateAsC) {
+  const char* polish = "(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2)";
+  const std::tuple<const char*, unsigned long, unsigned long> cases[] = {
+      {"(n != 1)", 1, 0}, {"(n != 1)", 0, 1}, {"n>1", 1, 0},  {"n>1", 2, 1},     {"0", 9, 0},
+      {polish, 1, 0},     {polish, 3, 1},     {polish, 13, 2}, {polish, 22, 1},  {polish, 25, 2},
+      {"!(n<=1) + 2*3 - 6", 5, 1},            {"n/2%3", 10, 2}, {"n==1||n==2 ? n-1 : 2", 2, 1},
+  };
+  for (const auto& [rule, n, want] : cases) EXPECT_EQ(pluralIndex(rule, n), want) << rule << " n=" << n;
+  for (const char* bad : {"", "n !", "(n", "n ? 1", "n/0", "n%(n-n)", "x", "1 2"})
+    EXPECT_EQ(pluralIndex(bad, 3), std::nullopt) << bad;
+}
+
+TEST(MoFile, DamagedPluralEntriesAreRefused) {
+  const auto header = [](const std::string& forms) {
+    return std::pair<std::string, std::string>{"", "Content-Type: text/plain; charset=UTF-8\n" + forms};
+  };
+  const std::pair<std::string, std::string> entry{"euroa\0euroa"s, "euro\0euros"s};
+  const std::pair<std::string, std::string> cases[] = {
+      {moFile({{"", "Content-Type: text/plain; charset=UTF-8\n"}, entry}), "without Plural-Forms"},
+      {moFile({header("Plural-Forms: nplurals=3; plural=n%3;\n"), entry}), "2 of the header's 3 forms"},
+      {moFile({header("Plural-Forms: nplurals=2; plural=(n != 1);\n"), {"euroa\0euroa"s, "euro"}}), "1 of the header's 2 forms"},
+      {moFile({header("Plural-Forms: nplurals=2; plural=n+1;\n"), entry}), "damaged Plural-Forms"},
+      {moFile({header("Plural-Forms: nplurals=2; plural=(n !=;\n"), entry}), "damaged Plural-Forms"},
+      {moFile({header("Plural-Forms: nplurals=0; plural=0;\n"), entry}), "damaged Plural-Forms"},
+      {moFile({header("Plural-Forms: plural=0\n"), entry}), "damaged Plural-Forms"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    Catalogue c;
+    c.add("kept", "as it was");
+    std::string error;
+    EXPECT_FALSE(parseMoFile(bytes, c, error)) << reason;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    EXPECT_EQ(c.lookup("kept"), "as it was");
+  }
+}
+
 TEST(Languages, CodesNameOnlyFilesInTheDataDirectories) {
   for (const char* good : {"en", "fi", "pt_BR", "sr-Latn"}) EXPECT_TRUE(validLanguageCode(good)) << good;
   for (const char* bad : {"", "../en", "en/x", "en.mo", "e n", "abcdefghijklmnopq"})
@@ -128,6 +193,8 @@ TEST(Languages, TheBuiltCatalogueIsFoundAndListed) {
   ASSERT_TRUE(loadLanguage("en", c, error)) << error;
   EXPECT_EQ(c.lookup(cp437::fromUtf8("Seuraava viikko")), "Next week");
   EXPECT_EQ(c.lookup("answer", "e"), "n");
+  EXPECT_EQ(c.lookup("euroa", 1), "euro");
+  EXPECT_EQ(c.lookup("euroa", 3), "euros");
 }
 
 TEST(Languages, TheOptionBeatsTheEnvironmentAndFinnishIsTheDefault) {
