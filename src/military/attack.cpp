@@ -38,6 +38,7 @@ void attackCountry(Game& game, int target) {
   con.locate(17, 40);
   con.printText(TR("Hyökkäät"), LineEnd::Semicolon);
   con.printNumber(amount, LineEnd::Semicolon);
-  con.printText(TR("sotilaalla..."));
+  con.printText(TRP("sotilaalla...", amount));
+  LINE_FITS(40, "Hyökkäät", 14, "sotilaalla...");
   con.waitKey();
 }
