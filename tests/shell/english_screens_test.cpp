@@ -68,22 +68,22 @@ TEST_F(EnglishScreenTest, GameScreenPanelAndMenu) {
   host.press(key::Enter);
   runUntilScriptEnds([](Game& g) { runProgram(g, "NOFOTO"); });
   const std::vector<std::string> want = {
-      "Week    1                                        Balance  1 Million Euros",
+      "Week    1                                        Balance  1 million euros",
       "Year    2003                                     Balance  1000000 euros",
       "                                       Inhabitants            5.2 million",
       "                                       Tax rate               0 %",
-      "                                       Customs fees           1 euros",
-      "Parliament House                       Parliament House size  1 /20",
-      "Members of Parliament                  Members of parliament  0 pcs",
+      "                                       Customs fee            1 euro",
+      "Parliament building                    Parliament building    1 /20",
+      "Members of parliament                  Parliament             0 members",
       "Budget                                 State of the economy   0 %",
       "Sports                                 People's satisfaction  0 %",
-      "Soldiers                               Number of soldiers     0 pcs",
-      "Taxes/customs/benefits                 Soldiers' fitness      0 %",
-      "Image                                  Money on arms account  1 euros",
+      "Soldiers                               Army strength          0 soldiers",
+      "Taxes/customs/allowance                Soldiers' fitness      0 %",
+      "Image                                  Arms account           1 euro",
       "War situation                          At war with            0 countries",
-      "Army                                   Big companies          1 pcs",
+      "Army                                   Industry               1 big company",
       "Help!!!                                Automatic fitness camp OFF",
-      "Save game                              Child allowance        1 cents/child",
+      "Save game                              Child allowance        1 cent/child",
       "Next week                              Your biggest company is",
       "                                                           Kymenlaakso Waste Co",
       "                                       Your second biggest company is",
@@ -99,11 +99,11 @@ TEST_F(EnglishScreenTest, WeekReportLabelsAndFigures) {
   host.press("x");
   run(weekReport);
   const std::vector<std::string> labels = {
-      "Taxes collected", "To armament",         "To keeping the economy up", "To welfare",
-      "To propaganda",   "To the account",      "Customs income",            "Cargoes through customs",
-      "To subsidies",    "To soldiers",         "To soldiers in training",   "To members' wages",
-      "To child allowance", "People born",      "People died",               "People moved in",
-      "People moved out",
+      "Taxes collected",    "To arms",         "To keeping the economy up", "To welfare",
+      "To propaganda",      "To the account",  "Customs income",            "Through customs",
+      "To support",         "To soldiers",     "To soldiers in training",   "To members' wages",
+      "To child allowance", "Born",            "Died",                      "Moved in",
+      "Moved out",
   };
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const int r = static_cast<int>(i) + 1;
@@ -114,6 +114,9 @@ TEST_F(EnglishScreenTest, WeekReportLabelsAndFigures) {
   }
   EXPECT_EQ(rows(1, 1)[0], "Taxes collected                 520000  euros") << dump();
   EXPECT_EQ(rows(7, 1)[0], "Customs income                  500  euros") << dump();
+  // Each count takes the noun it counts, in the number it needs.
+  EXPECT_EQ(rows(8, 1)[0], "Through customs                 500  cargoes") << dump();
+  EXPECT_EQ(rows(16, 1)[0], "Moved in                        1  person") << dump();
 }
 
 TEST_F(EnglishScreenTest, NewsQuestionTakesYes) {
@@ -143,7 +146,7 @@ TEST_F(EnglishScreenTest, WarScreenCountriesAndTasks) {
   run(warSituationScreen);
   const std::vector<std::string> want = {
       " 1  ■ Norway-Sweden           10       Propaganda money  0",
-      " 2    Denmark                 50       You are at war with  1  countries.",
+      " 2    Denmark                 50       You are at war with  1  country.",
       " 3    Iceland                 100      Soldiers ready to attack 0",
       " 4    Germany                 750      Neutral",
       " 5    Russia                  1000     Enemies             Declare war",
@@ -175,7 +178,7 @@ TEST_F(EnglishScreenTest, VictoryLinesLeaveRoomForThePeaceAtColumn40) {
       "You conquered the whole of Europe!!!",
       "Quite a feat. It's not every day you get to make eternal peace in Europe.",
       "Anyway, you made it through the game and hopefully you are glad about it.",
-      "Nothing more can be said here but that There is peace in Europe!",
+      "Nothing more can be said here but that there is peace in Europe!",
       "At least until Valtakoura III comes out...",
       "If you liked the game, you can get more good games from my home page.",
   };
