@@ -8,9 +8,11 @@
 
 #include "military/victory.h"
 #include "military/war_situation.h"
+#include "policy/parliament.h"
 #include "screen_test.h"
 #include "shell/startup.h"
 #include "shell/translation.h"
+#include "week/game_screen.h"
 #include "week/news_events.h"
 #include "week/week_advance.h"
 
@@ -92,6 +94,53 @@ TEST_F(EnglishScreenTest, GameScreenPanelAndMenu) {
       "ARROWS | ENTER | ESC",
   };
   EXPECT_EQ(rows(1, 22), want) << dump();
+}
+
+TEST_F(EnglishScreenTest, PanelInAOneWarGameCountsInTheSingularAndPlural) {
+  state().countryStatus[2] = CountryStatus::AtWar;
+  state().warCount = 1;
+  state().mpCount = 1;
+  state().soldiers = 2;
+  state().bigCompanies = 3;
+  state().customsFee = 2;
+  state().weaponsAccount = 12345678;
+  state().childAllowance = 1;
+  runUntilScriptEnds([](Game& g) { gameScreen(g); });
+  const std::vector<std::string> want = {
+      "                                       Customs fee            2 euros",
+      "Parliament building                    Parliament building    1 /20",
+      "Members of parliament                  Parliament             1 member",
+      "Budget                                 State of the economy   0 %",
+      "Sports                                 People's satisfaction  0 %",
+      "Soldiers                               Army strength          2 soldiers",
+      "Taxes/customs/allowance                Soldiers' fitness      0 %",
+      "Image                                  Arms account           12345678 euros",
+      "War situation                          At war with            1 country",
+      "Army                                   Industry               3 big companies",
+      "Help!!!                                Automatic fitness camp OFF",
+      "Save game                              Child allowance        1 cent/child",
+  };
+  EXPECT_EQ(rows(5, 12), want) << dump();
+}
+
+TEST_F(EnglishScreenTest, ParliamentBuildingOffersAnEnlargement) {
+  std::vector<Screen> seen;  // the screen as it stood while each key was awaited
+  host.setPresentCheck([&](const Screen& shown) { seen.push_back(shown); });
+  host.press(key::Enter);
+  host.press("x");
+  host.press(key::Esc);
+  run(buildingScreen);
+  ASSERT_GE(seen.size(), 2u);
+  const auto line = [&](std::size_t shown, int r) {
+    std::string text = rowText(seen[shown], r);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(line(0, 1), "The parliament building's level is  1 /20.") << screenText(seen[0]);
+  EXPECT_EQ(line(0, 2), "Enter => propose an enlargement") << screenText(seen[0]);
+  EXPECT_EQ(line(0, 22), "ENTER | ESC") << screenText(seen[0]);
+  EXPECT_EQ(line(1, 3), "You make the proposal. Enlarging the parliament building takes 3 weeks.")
+      << screenText(seen[1]);
+  EXPECT_EQ(state().buildingProposal, "on");
 }
 
 TEST_F(EnglishScreenTest, WeekReportLabelsAndFigures) {
