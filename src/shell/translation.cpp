@@ -20,9 +20,13 @@ std::string contextKey(std::string_view context, std::string_view text) {
   return key;
 }
 
-// Form i of a translation's forms.
+// Form i of a translation's forms; a text with one form serves every count.
 std::string_view nthForm(std::string_view forms, unsigned long i) {
-  for (; i > 0; --i) forms.remove_prefix(std::min(forms.size(), forms.find('\0') + 1));
+  for (; i > 0; --i) {
+    const auto end = forms.find('\0');
+    if (end == std::string_view::npos) break;
+    forms.remove_prefix(end + 1);
+  }
   return forms.substr(0, forms.find('\0'));
 }
 
