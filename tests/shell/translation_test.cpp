@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // A compiled catalogue laid out as msgfmt writes one: header, the table of
 // originals, the table of translations, then the strings.
 std::string moFile(const std::vector<std::pair<std::string, std::string>>& entries, bool bigEndian = false) {
@@ -82,6 +84,11 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
   hugeCount.replace(8, 4, "\xff\xff\xff\x7f");
   std::string tableOutside = good;
   tableOutside.replace(16, 4, "\xf0\xff\xff\xff");
+  // Plural entries need a header rule that every count can use, and one
+  // form for each of its classes.
+  const auto plurals = [](const std::string& forms, std::string translation = "euro\0euros"s) {
+    return moFile({{"", "Content-Type: text/plain; charset=UTF-8\n" + forms}, {"euroa\0euroa"s, translation}});
+  };
   const std::pair<std::string, std::string> cases[] = {
       {"", "too short"},
       {good.substr(0, 3), "too short"},
@@ -93,6 +100,13 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
       {hugeCount, "outside the file"},
       {tableOutside, "outside the file"},
       {wrongCharset, "not in UTF-8"},
+      {plurals(""), "without Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=3; plural=n%3;\n"), "2 of the header's 3 forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=(n != 1);\n", "euro"), "1 of the header's 2 forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=n+1;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=(n !=;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=0; plural=0;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: plural=0\n"), "damaged Plural-Forms"},
   };
   for (const auto& [bytes, reason] : cases) {
     Catalogue c;
@@ -103,8 +117,6 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
     EXPECT_EQ(c.lookup("kept"), "as it was") << "a refused file must not touch the catalogue";
   }
 }
-
-using namespace std::string_literals;
 
 const std::string kEnglishPlurals = "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=(n != 1);\n";
 
@@ -141,30 +153,6 @@ TEST(MoFile, PluralRulesOfOtherLanguagesEvaluateAsC) {
   for (const auto& [rule, n, want] : cases) EXPECT_EQ(pluralIndex(rule, n), want) << rule << " n=" << n;
   for (const char* bad : {"", "n !", "(n", "n ? 1", "n/0", "n%(n-n)", "x", "1 2"})
     EXPECT_EQ(pluralIndex(bad, 3), std::nullopt) << bad;
-}
-
-TEST(MoFile, DamagedPluralEntriesAreRefused) {
-  const auto header = [](const std::string& forms) {
-    return std::pair<std::string, std::string>{"", "Content-Type: text/plain; charset=UTF-8\n" + forms};
-  };
-  const std::pair<std::string, std::string> entry{"euroa\0euroa"s, "euro\0euros"s};
-  const std::pair<std::string, std::string> cases[] = {
-      {moFile({{"", "Content-Type: text/plain; charset=UTF-8\n"}, entry}), "without Plural-Forms"},
-      {moFile({header("Plural-Forms: nplurals=3; plural=n%3;\n"), entry}), "2 of the header's 3 forms"},
-      {moFile({header("Plural-Forms: nplurals=2; plural=(n != 1);\n"), {"euroa\0euroa"s, "euro"}}), "1 of the header's 2 forms"},
-      {moFile({header("Plural-Forms: nplurals=2; plural=n+1;\n"), entry}), "damaged Plural-Forms"},
-      {moFile({header("Plural-Forms: nplurals=2; plural=(n !=;\n"), entry}), "damaged Plural-Forms"},
-      {moFile({header("Plural-Forms: nplurals=0; plural=0;\n"), entry}), "damaged Plural-Forms"},
-      {moFile({header("Plural-Forms: plural=0\n"), entry}), "damaged Plural-Forms"},
-  };
-  for (const auto& [bytes, reason] : cases) {
-    Catalogue c;
-    c.add("kept", "as it was");
-    std::string error;
-    EXPECT_FALSE(parseMoFile(bytes, c, error)) << reason;
-    EXPECT_NE(error.find(reason), std::string::npos) << error;
-    EXPECT_EQ(c.lookup("kept"), "as it was");
-  }
 }
 
 TEST(Languages, CodesNameOnlyFilesInTheDataDirectories) {
