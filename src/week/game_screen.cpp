@@ -118,7 +118,6 @@ LINE_FITS(40, 22, 6, "senttiä/lapsi");
 // The balance up to " 1234567890123 ", in millions up to " 12345.67 ".
 LINE_FITS(50, "Saldo ", 15, "euroa");
 LINE_FITS(50, "Saldo ", 10, "Miljoonaa Euroa");
-LINE_FITS(1, 7, 6);
 
 void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
   Console& con = game.console;
