@@ -9,8 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -64,8 +66,12 @@ struct SignalRestore {
 
 SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
-// Ctrl-Z asked for a stop; the main thread does it at its next wait.
+// The signal to stop with (Ctrl-Z's, or the terminal's when it was read or
+// set from outside the foreground); the main thread stops at its next wait.
 volatile std::sig_atomic_t g_stopRequested = 0;
+// The process went on after a stop, its own or SIGSTOP's (which cannot be
+// caught): the terminal is taken back and the whole screen painted again.
+volatile std::sig_atomic_t g_continued = 0;
 // A stop asked for or the window changed size: the handler writes a byte
 // here, so a wait for keys wakes up at once even when the signal comes
 // just before it starts.
@@ -73,13 +79,9 @@ int g_wakePipe[2] = {-1, -1};
 constexpr char kStopByte = 'z';
 constexpr char kResizeByte = 'w';
 
-// How long the rest of an escape sequence may take to arrive before what
-// came is taken as it stands (a lone Esc is then the Esc key).
-constexpr int kEscapeDelayMs = 25;
-
 // Every signal whose default is to end the process: each of them puts the
-// terminal back first. (SIGKILL cannot be caught; SIGTSTP and SIGWINCH are
-// handled; SIGXFSZ is ignored, so that a write past the file size limit
+// terminal back first. (SIGKILL cannot be caught; the stops and SIGWINCH
+// are handled; SIGXFSZ is ignored, so that a write past the file size limit
 // fails with EFBIG and goes the ordinary failure way.)
 std::vector<int> fatalSignals() {
   std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
@@ -116,19 +118,71 @@ void wakeUp(char byte) {
   errno = saved;
 }
 
-extern "C" void onStopSignal(int) {
-  g_stopRequested = 1;
+// Whether this process may use the terminal; when it cannot tell (no
+// controlling terminal), it may.
+bool inForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+// Stops the process with `sig` as if it had no handler and returns when it
+// goes on. False when it did not stop: the kernel ignores stop signals in
+// an orphaned process group. Async-signal-safe.
+bool stopWith(int sig) {
+  g_continued = 0;
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  // Inside its own handler the signal is blocked.
+  sigset_t just;
+  sigset_t before;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, &before);
+  raise(sig);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(sig, &ours, nullptr);
+  return g_continued != 0;
+}
+
+extern "C" void onStopSignal(int sig) {
+  const int saved = errno;
+  if (inForeground()) {
+    g_stopRequested = sig;
+    wakeUp(kStopByte);
+  } else {
+    // The terminal is the shell's now: nothing of it can be put back, and
+    // touching it again would only raise this again. Stop at once.
+    stopWith(sig);
+  }
+  errno = saved;
+}
+
+extern "C" void onContinue(int) {
+  g_continued = 1;
   wakeUp(kStopByte);
 }
 
 extern "C" void onResizeSignal(int) { wakeUp(kResizeByte); }
 
+// The stops go through the host, so the terminal is given back first:
+// Ctrl-Z, and reading or setting the terminal from the background. A
+// background read or write that a parent allowed (the signal ignored)
+// stays allowed.
 void catchStops() {
-  struct sigaction act {};
-  act.sa_handler = onStopSignal;
-  sigemptyset(&act.sa_mask);
-  // No SA_RESTART: a blocked key read returns, so the stop is not delayed.
-  sigaction(SIGTSTP, &act, nullptr);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    struct sigaction before {};
+    if (sig != SIGTSTP && sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = sig == SIGCONT ? onContinue : onStopSignal;
+    sigemptyset(&act.sa_mask);
+    // No SA_RESTART for the stops: a blocked key read returns, so the stop
+    // is not delayed. Going on interrupts nothing: the wake-up pipe tells.
+    act.sa_flags = sig == SIGCONT ? SA_RESTART : 0;
+    sigaction(sig, &act, nullptr);
+  }
 }
 
 void appendRestore(const char* s) {
@@ -252,12 +306,13 @@ class TerminalSession {
       sigaction(SIGXFSZ, &act, &before);
       undo_.push_back([before] { sigaction(SIGXFSZ, &before, nullptr); });
     }
-    for (int sig : {SIGTSTP, SIGWINCH}) {
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) {
       struct sigaction before {};
       sigaction(sig, nullptr, &before);
       undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
     }
     g_stopRequested = 0;
+    g_continued = 0;
     catchStops();
     // Window changes are ours too: the host reads the keys itself, so
     // curses' KEY_RESIZE would never be seen.
@@ -379,18 +434,20 @@ class TerminalHost : public Host {
         return key;
       }
       const double now = monotonicNow();
-      const double escapeEnds = pendingSince_ + kEscapeDelayMs / 1000.0;
-      if (decoder_.pending() && now >= escapeEnds) {
+      if (decoder_.pending()) {
         std::vector<std::string> keys;
-        decoder_.timeOut(keys);
+        decoder_.timePassed((now - toldAt_) * 1000.0, keys);
+        toldAt_ = now;
         queue_.insert(queue_.end(), keys.begin(), keys.end());
-        continue;
+        if (!keys.empty()) continue;
       }
       if (timeoutMs >= 0 && now >= deadline) return "";
       double wait = timeoutMs >= 0 ? deadline - now : -1;
-      if (decoder_.pending() && (wait < 0 || escapeEnds - now < wait)) wait = escapeEnds - now;
+      const double escapeLeft = decoder_.msUntilTimeOut() / 1000.0;
+      if (decoder_.pending() && (wait < 0 || escapeLeft < wait)) wait = escapeLeft;
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
-      const int waitMs = wait < 0 ? -1 : static_cast<int>(wait * 1000.0 + 0.999);
+      // Rounded up, and never 0 for a wait still to come, which would spin.
+      const int waitMs = wait < 0 ? -1 : (wait > 0 ? std::max(1, static_cast<int>(std::ceil(wait * 1000.0))) : 0);
       const int r = poll(fds, 2, waitMs);
       if (r < 0) {
         if (errno == EINTR) continue;  // a stop or a window change
@@ -428,19 +485,31 @@ class TerminalHost : public Host {
   bool hasDim() const { return hasDim_; }
 
  private:
-  // Ctrl-Z: hand the terminal back as it was, stop, and on resume take it
-  // again and repaint everything (the shell has drawn over it).
+  // A stop asked for: hand the terminal back as it was and stop. After any
+  // stop, once in the foreground again, take it back and repaint
+  // everything (the shell has drawn over it).
   void stopIfAsked() {
-    if (!g_stopRequested) return;
-    g_stopRequested = 0;
-    writeRaw(writer_.release());
-    endwin();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Here after SIGCONT.
-    catchStops();
+    if (const int sig = g_stopRequested) {
+      g_stopRequested = 0;
+      writeRaw(writer_.release());
+      endwin();
+      stopWith(sig);
+      g_continued = 1;
+    }
+    if (!g_continued) return;
+    // Sent on in the background (bg): the terminal stays the shell's.
+    while (!inForeground() && stopWith(SIGTTOU)) {
+    }
+    // After SIGSTOP the terminal is still in full-screen mode as far as
+    // curses knows, but the shell has set its own modes: leave and enter
+    // again, as after a stop of our own.
+    if (!isendwin()) {
+      writeRaw(writer_.release());
+      endwin();
+    }
     doupdate();  // back to full-screen mode
     keypad(stdscr, TRUE);  // endwin turned keypad transmit off
+    g_continued = 0;
     if (presented_) paint(true);
   }
 
@@ -625,7 +694,7 @@ class TerminalHost : public Host {
   void take(std::string_view bytes) {
     std::vector<std::string> keys;
     decoder_.feed(bytes, keys);
-    if (decoder_.pending()) pendingSince_ = monotonicNow();
+    toldAt_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
 
@@ -646,8 +715,8 @@ class TerminalHost : public Host {
     if (sizeListener_) sizeListener_(COLS, LINES);
   }
 
-  terminput::Decoder decoder_;
-  double pendingSince_ = 0;  // when the bytes the decoder holds began to wait
+  terminput::Decoder decoder_{terminput::escapeDelayMs(std::getenv("ESCDELAY"))};
+  double toldAt_ = 0;  // when the decoder last heard of bytes or of time
   std::deque<std::string> queue_;
   std::unique_ptr<Speaker> speaker_;
   SizeListener sizeListener_;
