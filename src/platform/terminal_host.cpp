@@ -32,6 +32,7 @@
 #include "platform/terminal_pictures.h"
 #include "platform/terminal_update.h"
 #include "shell/cp437.h"
+#include "shell/failure.h"
 #include "shell/translation.h"
 
 // curses.h defines these as macros; the colour tables rely on the ANSI order.
@@ -740,7 +741,7 @@ class TerminalHost : public Host {
 int runInTerminal(const std::function<int(Host&)>& game) {
   const std::string problem = terminalProblem();
   if (!problem.empty()) {
-    std::fprintf(stderr, "valtakoura: %s.\n", problem.c_str());
+    std::fprintf(stderr, "valtakoura: %s.\n", printable(problem).c_str());
     return 1;
   }
   int status = 1;
@@ -757,7 +758,7 @@ int runInTerminal(const std::function<int(Host&)>& game) {
     depth = host.depth();
     hasDim = host.hasDim();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    std::fprintf(stderr, "valtakoura: %s\n", printable(e.what()).c_str());
     return 1;
   } catch (...) {
     std::fprintf(stderr, "valtakoura: stopped by an unknown failure\n");
