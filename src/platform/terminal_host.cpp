@@ -221,8 +221,8 @@ void writeRaw(std::string_view bytes) {
   }
 }
 
-// How long the terminal may take to answer at start-up. Terminals answer
-// within milliseconds; the wait is whole only where nothing answers.
+// How long the terminal may take to answer what it can show. Terminals
+// answer within milliseconds; the wait is whole only where nothing answers.
 constexpr int kQuestionTimeoutMs = 200;
 
 class NoTerminal : public std::runtime_error {
@@ -265,7 +265,6 @@ class TerminalSession {
     }
   }
   ~TerminalSession() { undoAll(); }
-  const termpic::TerminalReply& reply() const { return reply_; }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -355,17 +354,6 @@ class TerminalSession {
     typeahead(-1);
     curs_set(0);
     if (has_colors()) start_color();
-    askAboutPictures();
-  }
-
-  // Whether the terminal can show sixel graphics, and its cell size, asked
-  // before the game reads a key; keys typed meanwhile are kept for the
-  // host's decoder.
-  void askAboutPictures() {
-    bool needsQuestion = false;
-    termpic::chooseFromEnvironment(termpic::currentEnvironment(Depth::Colors256), needsQuestion);
-    if (!needsQuestion) return;
-    reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
   }
 
   void undoAll() {
@@ -377,28 +365,20 @@ class TerminalSession {
   }
 
   std::vector<std::function<void()>> undo_;
-  termpic::TerminalReply reply_;
 };
 
 // ---------------------------------------------------------------------------
 
 class TerminalHost : public Host {
  public:
-  explicit TerminalHost(const termpic::TerminalReply& reply)
+  TerminalHost()
       : speaker_(makeSpeaker()),
-        reply_(reply),
         depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
         hasDim_((term_attrs() & A_DIM) != 0),
         writer_(capabilities(depth_)) {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
-    const termpic::Environment env = termpic::currentEnvironment(depth_);
-    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
-    // A picture the terminal keeps must not outlive a fatal signal either.
-    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
-    // Keys typed while the terminal was being asked come first.
-    take(reply_.otherBytes);
   }
   ~TerminalHost() override {
     try {
@@ -539,7 +519,7 @@ class TerminalHost : public Host {
 
     // Over a picture a changed cell may uncover pixels: it is all drawn
     // again, on a cleared terminal, past the writer.
-    const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+    const bool picture = shown_.graphicsMode && pictures().mode() != termpic::Mode::None;
     const bool sameText = shown_.cells == paintedScreen_.cells && shown_.cursorVisible == paintedScreen_.cursorVisible &&
                           shown_.cursorRow == paintedScreen_.cursorRow &&
                           shown_.cursorColumn == paintedScreen_.cursorColumn;
@@ -574,6 +554,40 @@ class TerminalHost : public Host {
       for (int col = 1; col <= kCols; ++col)
         looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
     writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+  }
+
+  // The pictures' encoder, made when the first picture is about to be
+  // shown: only then is the terminal asked what it can show, and only where
+  // its answer can change something. A game without pictures never waits
+  // on a terminal that does not answer.
+  termpic::Encoder& pictures() {
+    if (pictures_) return *pictures_;
+    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    bool needsQuestion = false;
+    const termpic::Choice choice = termpic::chooseFromEnvironment(env, needsQuestion);
+    // A mode the player chose wants the answer only for the cell size,
+    // which the window may tell itself.
+    int cellWidth = 0;
+    int cellHeight = 0;
+    if (choice.forced && windowCellSize(cellWidth, cellHeight)) needsQuestion = false;
+    if (needsQuestion) reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
+    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
+    // A picture the terminal keeps must not outlive a fatal signal either.
+    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
+    // Keys typed while the terminal was being asked, in their order.
+    take(reply_.otherBytes);
+    return *pictures_;
+  }
+
+  // The window's own cell size in pixels, where it tells.
+  static bool windowCellSize(int& width, int& height) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0 || ws.ws_col == 0 ||
+        ws.ws_row == 0)
+      return false;
+    width = ws.ws_xpixel / ws.ws_col;
+    height = ws.ws_ypixel / ws.ws_row;
+    return true;
   }
 
   static termupdate::Capabilities capabilities(Depth depth) {
@@ -614,12 +628,7 @@ class TerminalHost : public Host {
     p.cellWidth = reply_.cellWidth;
     p.cellHeight = reply_.cellHeight;
     // The window's own size in pixels, where it tells, is the latest.
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 &&
-        ws.ws_row > 0) {
-      p.cellWidth = ws.ws_xpixel / ws.ws_col;
-      p.cellHeight = ws.ws_ypixel / ws.ws_row;
-    }
+    windowCellSize(p.cellWidth, p.cellHeight);
     return p;
   }
 
@@ -751,7 +760,7 @@ int runInTerminal(const std::function<int(Host&)>& game) {
   bool hasDim = false;
   try {
     TerminalSession session;
-    TerminalHost host(session.reply());
+    TerminalHost host;
     status = game(host);
     haveLast = host.presented();
     last = host.shown();
