@@ -73,6 +73,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
+    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
