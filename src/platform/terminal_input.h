@@ -30,7 +30,9 @@ int escapeDelayMs(const char* escdelay);
 // whole when they are no key of the game, whatever the terminal
 // description says; so are control strings (OSC, DCS, APC, PM, SOS: a
 // terminal's colour or clipboard reply), up to their BEL or ST, without
-// being kept. Malformed UTF-8 never blocks what follows: a stray byte from
+// being kept: their bytes are dropped as they come, so a clipboard of any
+// length costs nothing, and a pause of the escape delay or any control
+// byte ends one that never ends. Malformed UTF-8 never blocks what follows: a stray byte from
 // 0xA0 up is what a Latin-1 terminal sends for a letter, and is taken as
 // that letter; other stray bytes are dropped.
 //
