@@ -21,6 +21,7 @@
 #include "platform/terminal_host.h"
 #include "shell/command_line.h"
 #include "shell/cp437.h"
+#include "shell/failure.h"
 #include "shell/game.h"
 #include "shell/save_file.h"
 #include "shell/startup.h"
@@ -162,7 +163,7 @@ int finish(const Session& s, int status) {
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "valtakoura: %s\n\n%s", parsed.error.c_str(), usageText().c_str());
+    std::fprintf(stderr, "valtakoura: %s\n%s\n", printable(parsed.error).c_str(), kTryHelp);
     return 2;
   }
   const CommandLine& options = parsed.options;
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
     std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
     return 0;
   }
+  if (const std::string problem = environmentProblem(std::getenv); !problem.empty()) {
+    std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
+    return 2;
+  }
   Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
@@ -182,7 +187,7 @@ int main(int argc, char** argv) {
   if (!loadLanguage(session.language, catalogue, problem)) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
-    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", problem.c_str(), known.c_str());
+    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", printable(problem).c_str(), known.c_str());
     return 2;
   }
   useCatalogue(std::move(catalogue));

@@ -2,9 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
+#include "platform/clock.h"
+#include "platform/terminal_pictures.h"
 #include "shell/decimal.h"
 #include "shell/translation.h"
 
@@ -70,6 +74,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
+    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
@@ -116,7 +121,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
       value = word.substr(eq + 1);
     } else if (i + 1 < argv.size()) {
       value = argv[++i];
-    } else {
+    }
+    // An empty value would read as the option not given at all.
+    if (value.empty()) {
       parsed.error = "option " + name + " needs a value (" + std::string(spec->valueName) + ")";
       return parsed;
     }
@@ -126,6 +133,46 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
   if (parsed.error.empty() && cl.window && cl.terminal) parsed.error = "--window and --terminal exclude each other";
   if (parsed.error.empty() && cl.headless && (cl.window || cl.terminal)) parsed.error = "--headless shows nothing, in no window or terminal";
   return parsed;
+}
+
+namespace {
+
+// Where a save directory that is a link, or lies below one, leads nowhere:
+// making it would fail with "File exists".
+bool leadsToMissingDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+    const auto link = std::filesystem::symlink_status(p, ec);
+    if (ec || link.type() == std::filesystem::file_type::not_found) {
+      if (p == p.parent_path()) break;
+      continue;
+    }
+    // The nearest part that is there: a link to nothing, or anything else.
+    return std::filesystem::is_symlink(link) && !std::filesystem::exists(p, ec);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string environmentProblem(const std::function<const char*(const char*)>& variable) {
+  const auto value = [&](const char* name) -> std::string {
+    const char* v = variable(name);
+    return v != nullptr ? v : "";
+  };
+  // Empty is unset, as for every variable of the game.
+  if (const std::string clock = value("VALTAKOURA_CLOCK"); !clock.empty() && !parseTimeOfDay(clock))
+    return "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '" + clock + "'";
+  termpic::Mode mode;
+  if (const std::string pictures = value("VALTAKOURA_PICTURES"); !pictures.empty() && !termpic::parseModeName(pictures, mode))
+    return "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not '" + pictures + "'";
+  if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
+    std::error_code ec;
+    if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+      return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
+  }
+  return "";
 }
 
 HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool haveDisplay) {

@@ -171,7 +171,33 @@ def pixels_go_before_the_title(binary):
             check(b"\x1b[J" in between or b"\x1b[2J" in between, f"{mode}: no clear before the title: {between[:200]!r}", p)
 
 
-TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend, pixels_go_before_the_title]}
+def terminal_asked_only_for_pictures(binary):
+    # The terminal is asked what it can show (its cell size, its device
+    # attributes) only where a picture is to be shown in a mode the player
+    # did not choose: a terminal that never answers would hold up the title.
+    for name, args, env, asked in (("NOFOTO", ["NOFOTO"], {}, False),
+                                   ("symbols chosen", [], {"VALTAKOURA_PICTURES": "symbols"}, False),
+                                   ("mode left to the game", [], {}, True)):
+        with Pane("question", binary) as p:
+            out = os.path.join(p.workdir, "out.bin")
+            p.run_shell(env=env)
+            p.tmux("pipe-pane", "-o", f"cat > {out}")
+            p.type_line(p.game_command(*args))
+            if not args:
+                p.wait_until(lambda: is_picture(p), f"{name}: the lake picture")
+                p.keys("x")
+                p.wait_until(lambda: is_picture(p) and not lake_in_place(picture_cells(p)[2])[0],
+                             f"{name}: the title picture")
+                p.keys("x")
+            p.wait_for("UUSI PELI")
+            with open(out, "rb") as f:
+                sent = f.read()
+            question = b"\x1b[16t" in sent or b"\x1b[c" in sent
+            check(question == asked, f"{name}: the terminal was {'' if question else 'not '}asked", p)
+
+
+TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend, pixels_go_before_the_title,
+                                 terminal_asked_only_for_pictures]}
 
 if __name__ == "__main__":
     main(TESTS)
