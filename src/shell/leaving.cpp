@@ -58,10 +58,18 @@ void errorTrap(Game& game) {
   con.printText(TR("Latasitko pelin jota ei ole?"));
   con.printText(TR("Mikäli et... se on huonompi juttu..."));
   con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
+  // The save there may be one the trap could not read: a yes keeps it.
+  // Row 25 never scrolls, so the note stays beside the question.
+  if (saveSlot().occupied()) {
+    const int row = con.row();
+    con.locate(25, 1);
+    con.printText(translate(TRW(79, "Vanha tallennus säilyy tiedostossa save1.tlk.bak.")), LineEnd::Semicolon);
+    con.locate(row, 1);
+  }
   game.state.answerText = con.inputLine("???");
   if (isYes(game.state.answerText, Capital::Refused)) {
     try {
-      saveGame(game.state);
+      saveGame(game.state, OldSave::KeptAsBackup);
     } catch (const RuntimeFailure& second) {
       // The trap is used up: say once what went wrong and stop at once.
       if (con.column() > 1) con.printText("");

@@ -1,6 +1,8 @@
 #include "shell/save_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 
 #include "screen_test.h"
 #include "shell/startup.h"
+#include "shell/translation.h"
 #include "week/game_screen.h"
 #include "week_from_state.h"
 
@@ -351,6 +354,85 @@ TEST_F(SaveFileTest, ALeftoverOfAKilledSaveIsRemovedByTheNext) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(SaveFileTest, ATemporaryFileAnotherGameIsWritingIsLeftAlone) {
+  // Another game in the middle of its save: its file exists and is locked.
+  std::ofstream("save1.tlk.a1B2c3") << "another game's save";
+  const int other = ::open("save1.tlk.a1B2c3", O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  // An empty one just made by a game that has yet to lock it.
+  std::ofstream("save1.tlk.d4E5f6");
+  saveGame(state());
+  EXPECT_TRUE(std::filesystem::exists("save1.tlk.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists("save1.tlk.d4E5f6"));
+  EXPECT_EQ(fileText(), kNewGameSave);
+  // Once its writer is gone it is a leftover like any other.
+  ::close(other);
+  saveGame(state());
+  EXPECT_FALSE(std::filesystem::exists("save1.tlk.a1B2c3"));
+}
+
+std::string contentOf(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SaveFileTest, TheTrapKeepsTheSaveItReplacesAsTheBackup) {
+  std::ofstream("save1.tlk.bak") << "an older backup";
+  writeFile("a save the game cannot read");
+  host.press(key::Down);
+  host.press(key::Enter);  // LATAA PELI
+  bool noted = false;
+  host.setPresentCheck([&](const Screen& s) {
+    noted = noted || rowText(s, 25).find("Vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0;
+  });
+  host.answer("k");
+  EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
+  EXPECT_TRUE(noted);
+  EXPECT_EQ(fileText(), kNewGameSave);
+  EXPECT_EQ(contentOf("save1.tlk.bak"), "a save the game cannot read");
+}
+
+TEST_F(SaveFileTest, TheTrapWithNoSaveThereMakesNoBackupAndSaysNothingOfIt) {
+  host.press(key::Down);
+  host.press(key::Enter);
+  host.setPresentCheck([&](const Screen& s) { EXPECT_EQ(rowText(s, 25).find("Vanha"), std::string::npos); });
+  host.answer("k");
+  EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
+  EXPECT_EQ(fileText(), kNewGameSave);
+  EXPECT_FALSE(std::filesystem::exists("save1.tlk.bak"));
+}
+
+TEST(FailureReason, TheCommonReasonsAreInTheGamesLanguage) {
+  const struct {
+    int error;
+    const char* finnish;
+    const char* english;
+  } cases[] = {
+      {ENOENT, "Tiedostoa tai hakemistoa ei ole", "No such file or directory"},
+      {EACCES, "Ei käyttöoikeutta", "Permission denied"},
+      {EPERM, "Ei käyttöoikeutta", "Permission denied"},
+      {ENOSPC, "Levy on täynnä", "No space left on device"},
+      {EFBIG, "Tiedosto on liian suuri", "File too large"},
+      {EROFS, "Levy on kirjoitussuojattu", "Read-only file system"},
+      {ENOTDIR, "Polun osa ei ole hakemisto", "Not a directory"},
+      {EISDIR, "Tallennuksen paikalla on hakemisto", "Is a directory"},
+      {EDQUOT, "Levytilan kiintiö on täynnä", "Disk quota exceeded"},
+  };
+  Catalogue english;
+  std::string error;
+  ASSERT_TRUE(loadLanguage("en", english, error)) << error;
+  for (const auto& c : cases) {
+    const RuntimeFailure failure("Disk full", std::strerror(c.error), c.error);
+    EXPECT_EQ(cp437::toUtf8(failureReason(failure)), c.finnish);
+    useCatalogue(english);
+    EXPECT_EQ(failureReason(failure), c.english);
+    useCatalogue(Catalogue{});
+  }
+  // The rest as the system says it, and a failure without one by its name.
+  EXPECT_EQ(failureReason(RuntimeFailure("Disk full", std::strerror(EIO), EIO)), std::strerror(EIO));
+  EXPECT_EQ(failureReason(RuntimeFailure("Bad file format")), "Bad file format");
+}
+
 // The new game's save with one item of a line replaced (line and item
 // counted from 1).
 std::string withItem(int line, int item, const std::string& text) {
@@ -481,7 +563,8 @@ TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
   const struct {
     Unwritable how;
     const char* reason;
-  } cases[] = {{Unwritable::FileTooLarge, "File too large"}, {Unwritable::ReadOnlyDirectory, "Permission denied"}};
+  } cases[] = {{Unwritable::FileTooLarge, "Tiedosto on liian suuri"},
+               {Unwritable::ReadOnlyDirectory, "Ei käyttöoikeutta"}};
   for (const auto& c : cases) {
     writeFile("old");
     ::chmod(".", 0755);
