@@ -58,14 +58,9 @@ void errorTrap(Game& game) {
   con.printText(TR("Latasitko pelin jota ei ole?"));
   con.printText(TR("Mikäli et... se on huonompi juttu..."));
   con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
-  // The save there may be one the trap could not read: a yes keeps it.
-  // Row 25 never scrolls, so the note stays beside the question.
-  if (saveSlot().occupied()) {
-    const int row = con.row();
-    con.locate(25, 1);
-    con.printText(translate(TRW(79, "Vanha tallennus säilyy tiedostossa save1.tlk.bak.")), LineEnd::Semicolon);
-    con.locate(row, 1);
-  }
+  // The save there may be one the trap could not read: a yes keeps it, and
+  // the player is told where before answering.
+  if (saveSlot().occupied()) con.printText(translate(TRW(79, "Vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
   game.state.answerText = con.inputLine("???");
   if (isYes(game.state.answerText, Capital::Refused)) {
     try {

@@ -363,27 +363,36 @@ std::string backupFilePath() { return saveFilePath() + ".bak"; }
 
 namespace {
 
+bool isRegularFile(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Puts the complete fresh file in the save's place; the save that was
-// there, when asked, becomes the backup first (an older backup goes).
+// there, when asked, becomes the backup first (an older backup goes). The
+// backup is a second name of the old file, so that the save's own name
+// never stands empty; where the file system has no hard links the old
+// save is moved instead, and moved back should the new one fail to follow.
 void putInPlace(const std::string& fresh, const std::string& name, OldSave old) {
   const std::string backup = name + ".bak";
-  struct stat st {};
-  const bool keep = old == OldSave::KeptAsBackup && ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (keep && ::rename(name.c_str(), backup.c_str()) != 0) failFromSystem("Path/File access error", errno);
+  bool moved = false;
+  if (old == OldSave::KeptAsBackup && isRegularFile(name)) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) failFromSystem("Path/File access error", errno);
+    if (::link(name.c_str(), backup.c_str()) != 0) {
+      if (::rename(name.c_str(), backup.c_str()) != 0) failFromSystem("Path/File access error", errno);
+      moved = true;
+    }
+  }
   if (::rename(fresh.c_str(), name.c_str()) != 0) {
     const int error = errno;
-    // Nothing was replaced after all: the old save goes back.
-    if (keep) ::rename(backup.c_str(), name.c_str());
+    if (moved) ::rename(backup.c_str(), name.c_str());
     failFromSystem("Path/File access error", error);
   }
 }
 
 class PlayerSaveFile : public SaveSlot {
  public:
-  bool occupied() override {
-    struct stat st {};
-    return ::lstat(saveFilePath().c_str(), &st) == 0;
-  }
+  bool occupied() override { return isRegularFile(saveFilePath()); }
   std::string read() override { return readRegularFile(saveFilePath(), kLargestSave); }
   void write(const std::string& text, OldSave old) override;
 };

@@ -221,8 +221,8 @@ TEST_F(SaveFileTest, AFailingSaveInsideTheTrapEndsAtOnceAndKeepsTheOldSave) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_EQ(fileText(), "old");
-  // Said once, with the system's reason.
-  EXPECT_EQ(row(22).substr(0, 28), "Disk full (File too large)  ") << dump();
+  // Said once, with the system's reason, below the note on the old save.
+  EXPECT_EQ(row(23).substr(0, 28), "Disk full (File too large)  ") << dump();
   EXPECT_EQ(dump().find("Disk full"), dump().rfind("Disk full")) << dump();
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename(), "save1.tlk") << "a temporary file was left";
@@ -381,9 +381,12 @@ TEST_F(SaveFileTest, TheTrapKeepsTheSaveItReplacesAsTheBackup) {
   writeFile("a save the game cannot read");
   host.press(key::Down);
   host.press(key::Enter);  // LATAA PELI
+  // The note is the trap's last line, between its question and the prompt.
   bool noted = false;
   host.setPresentCheck([&](const Screen& s) {
-    noted = noted || rowText(s, 25).find("Vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0;
+    noted = noted || (rowText(s, 20).find("Haluatko tallentaa pelisi? (k/e)") == 0 &&
+                      rowText(s, 21).find("Vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0 &&
+                      rowText(s, 22).find("???") == 0);
   });
   host.answer("k");
   EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
@@ -395,7 +398,9 @@ TEST_F(SaveFileTest, TheTrapKeepsTheSaveItReplacesAsTheBackup) {
 TEST_F(SaveFileTest, TheTrapWithNoSaveThereMakesNoBackupAndSaysNothingOfIt) {
   host.press(key::Down);
   host.press(key::Enter);
-  host.setPresentCheck([&](const Screen& s) { EXPECT_EQ(rowText(s, 25).find("Vanha"), std::string::npos); });
+  host.setPresentCheck([&](const Screen& s) {
+    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(rowText(s, row).find("Vanha"), std::string::npos) << row;
+  });
   host.answer("k");
   EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
   EXPECT_EQ(fileText(), kNewGameSave);
