@@ -43,7 +43,7 @@ std::vector<std::string> dataDirectories() {
 bool isInstalledGame(const std::string& executable) {
   if (executable.empty()) return false;
   std::error_code ec;
-  return fs::is_directory(fs::path(executable).parent_path() / VALTAKOURA_DATA_FROM_BINARY, ec);
+  return fs::is_directory((fs::path(executable).parent_path() / VALTAKOURA_DATA_FROM_BINARY).lexically_normal(), ec);
 }
 
 bool isInstalledGame() { return isInstalledGame(thisExecutable()); }

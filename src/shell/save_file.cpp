@@ -300,23 +300,9 @@ void removeLeftovers(const std::string& dir) {
   ::closedir(d);
 }
 
-// $XDG_DATA_HOME/valtakoura, or ~/.local/share/valtakoura where it is not
-// set (or not absolute, which the convention says to ignore).
-std::string playerDataDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return (std::filesystem::path(xdg) / "valtakoura").string();
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return (std::filesystem::path(home) / ".local/share/valtakoura").string();
-  return ".";
-}
-
-// VALTAKOURA_SAVE_DIR when it is set and not empty; else the player's data
-// directory for an installed game, which is the same however it is
-// started; else (a game run from its build tree) the current directory.
 std::string saveDirectory() {
-  const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
-  if (dir != nullptr && *dir != '\0') return dir;
-  return isInstalledGame() ? playerDataDirectory() : ".";
+  return saveDirectoryFrom(std::getenv("VALTAKOURA_SAVE_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                           isInstalledGame());
 }
 
 // The save in `dir`, by its bare name in the current directory.
@@ -358,8 +344,16 @@ void readSaveFileText(GameState& state, std::string_view text) {
   }
 }
 
+std::string saveDirectoryFrom(const char* saveDir, const char* xdgDataHome, const char* home, bool installed) {
+  if (saveDir != nullptr && *saveDir != '\0') return saveDir;
+  if (!installed) return ".";
+  // A relative XDG_DATA_HOME is to be ignored, as the convention says.
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (std::filesystem::path(xdgDataHome) / "valtakoura").string();
+  if (home != nullptr && *home != '\0') return (std::filesystem::path(home) / ".local/share/valtakoura").string();
+  return ".";
+}
+
 std::string saveFilePath() { return savePathIn(saveDirectory()); }
-std::string backupFilePath() { return saveFilePath() + ".bak"; }
 
 namespace {
 

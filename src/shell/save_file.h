@@ -16,12 +16,14 @@ std::string saveFileText(const GameState& state);
 // (the fields read before it keep their new values).
 void readSaveFileText(GameState& state, std::string_view text);
 
-// Where the save is: save1.tlk in VALTAKOURA_SAVE_DIR when that is set,
-// else in the player's data directory ($XDG_DATA_HOME/valtakoura) for an
-// installed game, else in the current directory.
+// The directory the save is kept in: VALTAKOURA_SAVE_DIR when that is set
+// and not empty; else, for an installed game, the player's data directory
+// $XDG_DATA_HOME/valtakoura (~/.local/share/valtakoura), the same however
+// the game is started; else (a game run from its build tree) ".".
+std::string saveDirectoryFrom(const char* saveDir, const char* xdgDataHome, const char* home, bool installed);
+// Where the save is: save1.tlk in that directory, from this process's
+// environment and executable.
 std::string saveFilePath();
-// The file the save it replaced is kept in when asked: save1.tlk.bak.
-std::string backupFilePath();
 
 // What becomes of the save a new one replaces.
 enum class OldSave { Replaced, KeptAsBackup };

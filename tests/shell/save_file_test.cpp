@@ -407,6 +407,32 @@ TEST_F(SaveFileTest, TheTrapWithNoSaveThereMakesNoBackupAndSaysNothingOfIt) {
   EXPECT_FALSE(std::filesystem::exists("save1.tlk.bak"));
 }
 
+TEST(SaveDirectory, InstalledInThePlayersDataElseHereUnlessNamed) {
+  const struct {
+    const char* saveDir;
+    const char* xdg;
+    const char* home;
+    bool installed;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "/x/data", "/home/p", false, "."},
+      {nullptr, nullptr, "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, "/x/data", "/home/p", true, "/x/data/valtakoura"},
+      {nullptr, "", "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, "relative", "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, nullptr, nullptr, true, "."},
+      {"/mine", "/x/data", "/home/p", true, "/mine"},
+      {"/mine", nullptr, nullptr, false, "/mine"},
+      {"", "/x/data", "/home/p", true, "/x/data/valtakoura"},
+      {"", nullptr, nullptr, false, "."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(saveDirectoryFrom(c.saveDir, c.xdg, c.home, c.installed), c.expected)
+        << (c.saveDir ? c.saveDir : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-") << " "
+        << c.installed;
+  }
+}
+
 TEST(FailureReason, TheCommonReasonsAreInTheGamesLanguage) {
   const struct {
     int error;
