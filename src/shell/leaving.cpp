@@ -60,7 +60,8 @@ void errorTrap(Game& game) {
   con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
   // The save there may be one the trap could not read: a yes keeps it, and
   // the player is told where before answering.
-  if (saveSlot().occupied()) con.printText(translate(TRW(79, "Vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
+  if (saveSlot().occupied())
+    con.printText(translate(TRW(79, "Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
   game.state.answerText = con.inputLine("???");
   if (isYes(game.state.answerText, Capital::Refused)) {
     try {

@@ -155,6 +155,36 @@ def save_on_a_full_disk(binary):
         check(p.exit_status() == 0, "exit status not 0", p)
 
 
+def trap_keeps_the_save_it_could_not_read(binary):
+    """A save the player cannot read sends LATAA PELI to the trap; its yes
+    keeps that file as save1.tlk.bak, as its last line says."""
+    with Pane("unreadable-save", binary) as p:
+        save = os.path.join(p.workdir, "save1.tlk")
+        with open(save, "wb") as f:
+            f.write(OLD_SAVE)
+        os.chmod(save, 0)
+        with open(save + ".bak", "wb") as f:
+            f.write(b"an older backup\r\n")
+        prefix = "setpriv --bounding-set=-dac_override,-dac_read_search" if os.geteuid() == 0 else ""
+        p.run_game("NOFOTO", prefix=prefix)
+        p.wait_for("LATAA PELI")
+        p.keys("Down", "Enter")
+        p.wait_for("Haluatko tallentaa pelisi? (k/e)")
+        lines = [line.rstrip() for line in p.text()]
+        asked = lines.index("Haluatko tallentaa pelisi? (k/e)")
+        check(lines[asked + 1:asked + 3] == ["Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.", "???"],
+              "the note on the old save is not the trap's last line", p)
+        p.type("k")
+        p.keys("Enter")
+        p.wait_for("Kiitos kun pelasit")
+        check(p.exit_status() == 0, "exit status not 0", p)
+        os.chmod(save + ".bak", 0o644)
+        with open(save + ".bak", "rb") as f:
+            check(f.read() == OLD_SAVE, "save1.tlk.bak does not hold the save that was there", p)
+        with open(save, "rb") as f:
+            check(f.read().startswith(b"14,14,14,"), "save1.tlk does not hold the trap's save", p)
+
+
 def _temporary_files(saves):
     return [n for n in os.listdir(saves) if n.startswith("save1.tlk.")]
 
@@ -206,7 +236,8 @@ def two_games_save_into_one_directory(binary):
 
 TESTS = {f.__name__: f for f in [special_save_goes_to_the_trap, special_picture_goes_to_the_trap,
                                   planted_link_is_not_written_through, save_in_a_read_only_directory,
-                                  save_on_a_full_disk, two_games_save_into_one_directory]}
+                                  save_on_a_full_disk, trap_keeps_the_save_it_could_not_read,
+                                  two_games_save_into_one_directory]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -385,7 +385,7 @@ TEST_F(SaveFileTest, TheTrapKeepsTheSaveItReplacesAsTheBackup) {
   bool noted = false;
   host.setPresentCheck([&](const Screen& s) {
     noted = noted || (rowText(s, 20).find("Haluatko tallentaa pelisi? (k/e)") == 0 &&
-                      rowText(s, 21).find("Vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0 &&
+                      rowText(s, 21).find("Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0 &&
                       rowText(s, 22).find("???") == 0);
   });
   host.answer("k");
@@ -399,7 +399,7 @@ TEST_F(SaveFileTest, TheTrapWithNoSaveThereMakesNoBackupAndSaysNothingOfIt) {
   host.press(key::Down);
   host.press(key::Enter);
   host.setPresentCheck([&](const Screen& s) {
-    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(rowText(s, row).find("Vanha"), std::string::npos) << row;
+    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(rowText(s, row).find("save1.tlk.bak"), std::string::npos) << row;
   });
   host.answer("k");
   EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
