@@ -573,12 +573,14 @@ TEST_F(SaveFileTest, ASaveWithinRangeLoadsAndPlaysAWeek) {
 
 // How a save can fail to be written: the file size limit that a full disk
 // or a quota sets, and a directory the player may not write in.
-enum class Unwritable { FileTooLarge, ReadOnlyDirectory };
+enum class Unwritable { FileTooLarge, ReadOnlyDirectory, ThroughAFile };
 
 // Makes it so in this process; root is bound by neither permission bits nor
 // anything else here, so it gives up root first.
 void makeUnwritable(Unwritable how) {
-  if (how == Unwritable::FileTooLarge) {
+  if (how == Unwritable::ThroughAFile) {
+    ::setenv("VALTAKOURA_SAVE_DIR", "save1.tlk/saves", 1);  // the old save is a plain file
+  } else if (how == Unwritable::FileTooLarge) {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 0;
@@ -595,7 +597,8 @@ TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
     Unwritable how;
     const char* reason;
   } cases[] = {{Unwritable::FileTooLarge, "Tiedosto on liian suuri"},
-               {Unwritable::ReadOnlyDirectory, "Ei käyttöoikeutta"}};
+               {Unwritable::ReadOnlyDirectory, "Ei käyttöoikeutta"},
+               {Unwritable::ThroughAFile, "Polun osa ei ole hakemisto"}};
   for (const auto& c : cases) {
     writeFile("old");
     ::chmod(".", 0755);
