@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/recording.h"
 
 class RecordingHost : public Host {
  public:
-  // Writes the header at once; times count from now.
-  RecordingHost(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments);
+  // Writes the header and the save the game starts with at once; times
+  // count from now.
+  RecordingHost(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments,
+                const recording::StartSave& save);
 
   void present(const Screen& screen) override { inner_.present(screen); }
   std::string readKey(int timeoutMs) override;

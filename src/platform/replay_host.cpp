@@ -17,9 +17,7 @@ void ReplayHost::handOver() {
 
 const Event* ReplayHost::take(Event::Kind kind, std::string_view asked) {
   if (handedOver_) return nullptr;
-  // Size changes only tell what the player's window did.
-  while (next_ < recording_.events.size() && recording_.events[next_].kind == Event::Kind::Size) ++next_;
-  if (next_ == recording_.events.size()) {
+  if (!skipSizes()) {
     handOver();
     return nullptr;
   }
@@ -38,6 +36,18 @@ const Event* ReplayHost::take(Event::Kind kind, std::string_view asked) {
   }
   ++next_;
   return &e;
+}
+
+bool ReplayHost::skipSizes() {
+  // Size changes only tell what the player's window did.
+  while (next_ < recording_.events.size() && recording_.events[next_].kind == Event::Kind::Size) ++next_;
+  return next_ < recording_.events.size();
+}
+
+void ReplayHost::gameEnded() {
+  if (handedOver_ || !skipSizes()) return;
+  outOfStepLine_ = recording_.events[next_].line;
+  outOfStepReason_ = "the game ended where the recording goes on";
 }
 
 std::string ReplayHost::readKey(int timeoutMs) {

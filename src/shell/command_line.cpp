@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/terminal_pictures.h"
 #include "shell/decimal.h"
+#include "shell/save_file.h"
 #include "shell/translation.h"
 
 namespace {
@@ -72,7 +73,8 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
-    {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
+    {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in (made on the first save)"},
+    {"XDG_DATA_HOME", "where an installed game keeps its valtakoura/ directory (~/.local/share)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
     {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
 };
@@ -184,6 +186,18 @@ HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool hav
 }
 
 std::string usageText() {
+  // The path may come from the environment: its control characters are
+  // shown, not sent to the terminal.
+  std::string here = saveFilePath().find('/') == std::string::npos ? "./" : "";
+  for (const char c : saveFilePath()) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7f) {
+      here += c;
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      here += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    }
+  }
   std::string text =
       "Usage: valtakoura [OPTION]... [NOFOTO]\n"
       "Rule Finland from 2003, one week at a time, in an 80 x 25 text screen.\n"
@@ -203,7 +217,11 @@ std::string usageText() {
   text += "\n";
   text +=
       "\n"
-      "The game is saved to save1.tlk in the current directory.\n"
+      "The game is saved to save1.tlk: an installed game keeps it in\n"
+      "$XDG_DATA_HOME/valtakoura (~/.local/share/valtakoura) however it is started,\n"
+      "one run from its build tree in the current directory; VALTAKOURA_SAVE_DIR\n"
+      "names a directory for either. Here the save is\n"
+      "  " + here + "\n"
       "A recording is a text file; attach it to a bug report and the bug can be\n"
       "seen again: valtakoura --replay FILE --headless --dump\n"
       "\n"

@@ -19,16 +19,20 @@ struct ProgramEnd {
 // the system gave one.
 class RuntimeFailure : public std::runtime_error {
  public:
-  explicit RuntimeFailure(const std::string& description, const std::string& reason = "")
+  explicit RuntimeFailure(const std::string& description, const std::string& reason = "", int systemError = 0)
       : std::runtime_error(reason.empty() ? description : description + " (" + reason + ")"),
         description_(description),
-        reason_(reason) {}
+        reason_(reason),
+        systemError_(systemError) {}
   const std::string& description() const { return description_; }
   const std::string& reason() const { return reason_; }
+  // The errno behind it; 0 when the system gave none.
+  int systemError() const { return systemError_; }
 
  private:
   std::string description_;
   std::string reason_;
+  int systemError_;
 };
 
 [[noreturn]] inline void fail(const std::string& description, const std::string& reason = "") {
@@ -36,7 +40,7 @@ class RuntimeFailure : public std::runtime_error {
 }
 // A failure that a system call reported through errno.
 [[noreturn]] inline void failFromSystem(const std::string& description, int error) {
-  throw RuntimeFailure(description, std::strerror(error));
+  throw RuntimeFailure(description, std::strerror(error), error);
 }
 
 // A text for a message to the terminal, with every control character

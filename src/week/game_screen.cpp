@@ -41,7 +41,7 @@ void saveAction(Game& game) {
     con.setColor(4);
     con.locate(1, 1);
     con.printText(TR("Peliä ei voitu tallentaa!"));
-    con.printText(failure.reason().empty() ? failure.description() : failure.reason());
+    con.printText(failureReason(failure));
     con.setColor(7);
     con.printText(TR("Vanha tallennus on ennallaan. Paina jotain."));
     con.waitKey();
