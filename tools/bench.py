@@ -3,7 +3,7 @@
 
 Prints: start-up time to the title screen; CPU time and wake-ups while
 waiting 5 s on the main menu, the game screen and a typed-line prompt (from
-/proc/PID/task/*/schedstat, in nanoseconds); the bytes of four updates, each
+/proc/PID/task/*/schedstat, in nanoseconds); the bytes of six updates, each
 beside the fewest bytes the same change could take, worked out from the
 screens before and after; the time from a key to the finished update
 (median, p99, worst) beside the same figures for `cat` echoing each key
@@ -199,7 +199,8 @@ class Screen:
 # The fewest bytes for a change, with the terminal's own sequences and the
 # same colour codes: a search over every order of pen states, with cursor
 # moves of every kind, rewriting cells in between, erasing runs of blanks
-# or the rest of a row, or clearing the whole screen first.
+# or the rest of a row, clearing the whole screen first, or erasing to the
+# end of the screen from a row's start or its first change.
 
 def cap(name, *args):
     s = curses.tigetstr(name)
@@ -272,9 +273,14 @@ def move_cost(pos, r, c):
 
 def fewest(before, after):
     """Fewest bytes from screen before to screen after."""
-    def search(start_cells, start_pos, start_pen, extra):
+    def search(start_cells, start_pos, start_pen, extra, erase_at=None):
+        """erase_at: (row, column, background) of an erase to the end of the
+        screen on the way; start_cells already show its blanks from there."""
         changed = [(r, c) for r in range(ROWS) for c in range(COLS)
                    if look(start_cells[r][c]) != look(after.cells[r][c])]
+        k_erase = -1
+        if erase_at:
+            k_erase = next((i for i, rc in enumerate(changed) if rc >= erase_at[:2]), len(changed))
         # states: (cursor position or None, pen) -> bytes so far
         states = {(start_pos, start_pen): extra}
         by_index = {}
@@ -284,6 +290,15 @@ def fewest(before, after):
                 for key, cost in by_index.pop(k).items():
                     if cost < states.get(key, 1 << 30):
                         states[key] = cost
+            if k == k_erase:
+                r, c, bg = erase_at
+                erased = {}
+                for (pos, pen), cost in states.items():
+                    n, p2 = pen_cost(pen, (" ", pen[0], bg, frozenset()))
+                    total = cost + move_cost(pos, r, c) + n + len(cap("ed"))
+                    if total < erased.get(((r, c), p2), 1 << 30):
+                        erased[((r, c), p2)] = total
+                states = erased
             if k == len(changed):
                 return min(states.values()) if states else 1 << 30, states
             r, c = changed[k]
@@ -314,6 +329,8 @@ def fewest(before, after):
                         j = k
                         while j < len(changed) and changed[j][0] == r and changed[j][1] < end:
                             j += 1
+                        if k < k_erase:
+                            j = min(j, k_erase)  # the erase to the end comes first
                         target = by_index.setdefault(j, {})
                         if total < target.get(((r, c), p2), 1 << 30):
                             target[((r, c), p2)] = total
@@ -324,6 +341,8 @@ def fewest(before, after):
                         j = k
                         while j < len(changed) and changed[j][0] == r:
                             j += 1
+                        if k < k_erase:
+                            j = min(j, k_erase)
                         key = ((r, c), p2)
                         target = by_index.setdefault(j, {})
                         if total < target.get(key, 1 << 30):
@@ -338,6 +357,22 @@ def fewest(before, after):
         n, pen = pen_cost(before.pen, (" ", before.pen[0], bg, frozenset()))
         cleared = [[(" ", None, bg, frozenset())] * COLS for _ in range(ROWS)]
         results.append(search(cleared, (0, 0), pen, n + len(cap("clear"))))
+    # Or erase from a row's start, or from its first change, to the end of
+    # the screen, in any background the new screen has from there.
+    starts = set()
+    for r in range(ROWS):
+        starts.add((r, 0))
+        first = next((c for c in range(COLS) if look(before.cells[r][c]) != look(after.cells[r][c])), None)
+        if first:
+            starts.add((r, first))
+    for r, c in sorted(starts):
+        rest = [after.cells[rr][cc] for rr in range(r, ROWS) for cc in range(c if rr == r else 0, COLS)]
+        for bg in {cell[2] for cell in rest if look(cell)[0] == " " and 7 not in cell[3]}:
+            cells = [list(row) for row in before.cells]
+            for rr in range(r, ROWS):
+                for cc in range(c if rr == r else 0, COLS):
+                    cells[rr][cc] = (" ", None, bg, frozenset())
+            results.append(search(cells, start_pos, before.pen, 0, (r, c, bg)))
     best = 1 << 30
     for total, states in results:
         for (pos, _), cost in states.items():
@@ -600,6 +635,11 @@ def main():
         g.update(UP)
         rows.append(("Esc → \"Oletko varma ? (k/e)\"", *g.update(ESC)))
         idle["a typed-line prompt"] = g.idle()
+        g.update(b"e")
+        g.update(ENTER)
+        g.update(UP)  # Seuraava viikko
+        rows.append(("game screen → the week report", *g.update(ENTER)))
+        rows.append(("the week report → its first question", *g.update(b"x")))
         peak = g.peak_kib()
     finally:
         g.close()

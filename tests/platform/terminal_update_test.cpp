@@ -119,8 +119,9 @@ struct Emulator {
         for (int c = col; c < kCols; ++c) erase(row, c);
         break;
       case 'J':
-        for (int r = 0; r < kRows; ++r)
-          for (int c = 0; c < kCols; ++c) erase(r, c);
+        // 0: from the cursor to the end; 2: all of it.
+        for (int r = p.empty() || p[0] == 0 ? row : 0; r < kRows; ++r)
+          for (int c = r == row && (p.empty() || p[0] == 0) ? col : 0; c < kCols; ++c) erase(r, c);
         break;
       default: ADD_FAILURE() << "CSI " << final;
     }
