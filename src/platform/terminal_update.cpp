@@ -351,7 +351,7 @@ std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bo
     const auto rowsCount = static_cast<std::size_t>(rows);
     std::vector<std::size_t> before(rowsCount + 1, 0);
     std::vector<Cursor> at(rowsCount + 1);
-    std::vector<int> first(rowsCount, cols);
+    std::vector<int> first(rowsCount, 0);
     Cursor cur = cursor_;
     std::string painted;
     for (int row = 0; row < rows; ++row) {
