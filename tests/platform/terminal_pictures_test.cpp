@@ -369,6 +369,84 @@ TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
   }
 }
 
+// A PNG as the encoder writes it, decoded and checked: every chunk's
+// checksum, 8-bit indexed pixels, rows unfiltered or filtered "Up".
+struct Png {
+  int width = 0, height = 0;
+  std::size_t packedSize = 0;  // of the IDATs' zlib stream
+  std::vector<Rgb> pixels;
+};
+
+Png decodePng(const std::string& file) {
+  Png png;
+  EXPECT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
+                                      static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+  };
+  std::string packed, types, palette;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::uint32_t length = be32(at);
+    if (at + 12 + length > file.size()) {
+      ADD_FAILURE() << "a chunk runs past the end";
+      return png;
+    }
+    const std::string type = file.substr(at + 4, 4);
+    const std::string data = file.substr(at + 8, length);
+    EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4)) << type;
+    if (type == "IHDR") {
+      png.width = static_cast<int>(be32(at + 8));
+      png.height = static_cast<int>(be32(at + 12));
+      EXPECT_EQ(data.substr(8), std::string("\x08\x03\x00\x00\x00", 5)) << "8-bit indexed";
+    }
+    if (type == "PLTE") palette = data;
+    if (type == "IDAT") packed += data;
+    types += type + " ";
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, "IHDR PLTE IDAT IEND ");
+  EXPECT_EQ(palette.size(), 768u);
+  png.packedSize = packed.size();
+  const std::size_t stride = 1 + static_cast<std::size_t>(png.width);
+  std::string raw(static_cast<std::size_t>(png.height) * stride + 1, '\0');
+  uLongf size = raw.size();
+  if (palette.size() != 768u ||
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      size != static_cast<std::size_t>(png.height) * stride) {
+    ADD_FAILURE() << "the pixels do not inflate to the image's size";
+    return png;
+  }
+  std::vector<unsigned char> above(static_cast<std::size_t>(png.width), 0), row(above.size());
+  for (int y = 0; y < png.height; ++y) {
+    const char filter = raw[static_cast<std::size_t>(y) * stride];
+    EXPECT_TRUE(filter == 0 || filter == 2) << "row " << y << " filter " << int(filter);
+    for (int x = 0; x < png.width; ++x) {
+      const auto v = static_cast<unsigned char>(raw[static_cast<std::size_t>(y) * stride + 1 + static_cast<std::size_t>(x)]);
+      row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(filter == 2 ? v + above[static_cast<std::size_t>(x)] : v);
+      const auto* e = reinterpret_cast<const unsigned char*>(&palette[3u * row[static_cast<std::size_t>(x)]]);
+      png.pixels.push_back({e[0], e[1], e[2]});
+    }
+    above = row;
+  }
+  return png;
+}
+
+// The pixels of a decoded image against the page at a whole-number scale,
+// the border black.
+int wrongPixels(const Png& png, const Screen& page, int scale) {
+  const int x0 = (png.width - kGraphicsWidth * scale) / 2, y0 = (png.height - kGraphicsHeight * scale) / 2;
+  int wrong = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const bool inside = x >= x0 && y >= y0 && x < x0 + kGraphicsWidth * scale && y < y0 + kGraphicsHeight * scale;
+      const Rgb want = inside ? pageColour(page, (x - x0) / scale, (y - y0) / scale) : Rgb{};
+      const Rgb got = png.pixels[static_cast<std::size_t>(y * png.width + x)];
+      if ((got.r != want.r || got.g != want.g || got.b != want.b) && ++wrong < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  return wrong;
+}
+
 TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
   const Screen page = bandedPage();
   termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {Mode::Kitty, Depth::Direct, false}, true);
@@ -376,39 +454,42 @@ TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
   const std::string bytes = encoder.encode(page, area);
   EXPECT_EQ(bytes.rfind(encoder.removal(), 0), 0u) << "the last frame goes first";
   EXPECT_EQ(cursorMoves(bytes)[0], std::make_pair(4, 6));
-  const std::smatch header = [&] {
-    std::smatch m;
-    std::regex_search(bytes, m, std::regex("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,o=z,s=([0-9]+),v=([0-9]+),c=80,r=25,m=1"));
-    return m;
-  }();
-  ASSERT_FALSE(header.empty()) << "one image id, no replies, the cursor kept, under the text";
-  const int width = std::stoi(header[1]), height = std::stoi(header[2]);
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 400);
-  // Each chunk is encoded on its own; together they are the zlib stream.
-  std::string packed;
+  ASSERT_NE(bytes.find("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=100,c=80,r=25,m=1\x1b\\"), std::string::npos)
+      << "one image id, no replies, the cursor kept, under the text";
+  // Each chunk is encoded on its own; together they are the PNG.
+  std::string file;
   static const std::regex chunk("\x1b_Gm=1;([A-Za-z0-9+/=]*)\x1b\\\\");
   for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), chunk); it != std::sregex_iterator(); ++it) {
     EXPECT_LE((*it)[1].length(), 4096);
-    packed += base64Decode((*it)[1].str());
+    file += base64Decode((*it)[1].str());
   }
   EXPECT_NE(bytes.find("\x1b_Gm=0\x1b\\"), std::string::npos) << "the image is closed";
-  std::string rgba(static_cast<std::size_t>(width) * height * 4 + 1, '\0');
-  uLongf size = rgba.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgba.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()),
-            Z_OK);
-  ASSERT_EQ(size, static_cast<std::size_t>(width) * height * 4);
-  EXPECT_LT(packed.size(), size / 20) << "the page's runs compress";
-  int wrong = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const Rgb want = pageColour(page, x / 2, y / 2);
-      const auto* px = reinterpret_cast<const unsigned char*>(&rgba[(y * width + x) * 4]);
-      if ((px[0] != want.r || px[1] != want.g || px[2] != want.b) && ++wrong < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y;
-    }
-  EXPECT_EQ(wrong, 0);
+  const Png png = decodePng(file);
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 400);
+  EXPECT_LT(png.packedSize, 640u * 400u / 100) << "the page's runs and its doubled rows compress";
+  EXPECT_EQ(wrongPixels(png, page, 2), 0);
+}
+
+// Neither protocol scales without smoothing, so the page is sent
+// enlarged, in its own palette, and costs little more than the page alone
+// as the same kind of PNG: the doubled rows cost next to nothing, the
+// doubled columns a quarter more, four times the size a little more again
+// (deflate needs four matches where one did for the same stretch).
+TEST(TerminalPictures, AnEnlargedPictureCostsLittleMoreThanThePage) {
+  const Screen lake = startUpPicture("aloku2.pcx");
+  for (Mode mode : {Mode::Kitty, Mode::Iterm}) {
+    termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {mode, Depth::Direct, false}, true);
+    const auto size = [&](int cellWidth, int cellHeight, int scale) {
+      const termpic::Area area{0, 0, 25, 26, cellWidth, cellHeight};
+      EXPECT_EQ(termpic::place(mode, area).scale, scale);
+      return static_cast<double>(encoder.encode(lake, area).size());
+    };
+    const double page = size(4, 8, 1);
+    EXPECT_LE(size(8, 16, 2), page * 1.3) << termpic::modeName(mode);
+    EXPECT_LE(size(10, 20, 2), page * 1.3) << termpic::modeName(mode);
+    EXPECT_LE(size(16, 32, 4), page * 1.7) << termpic::modeName(mode);
+  }
 }
 
 // The kinds of colour the SGR sequences of some bytes set: "rgb", "256",
@@ -527,67 +608,43 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
 }
 
 TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
-  const Screen page = bandedPage();
-  termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}), {Mode::Iterm, Depth::Direct, false},
-                           true);
-  // A window a row taller than the screen: the picture may use all 25.
-  const termpic::Area area{0, 0, 25, 26, 8, 16};
-  const std::string bytes = encoder.encode(page, area);
-  // The header by a pattern; the long payload by hand, as std::regex
-  // recurses once a character.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bytes, m,
-                                std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=80;height=25;"
-                                           "preserveAspectRatio=0:")));
-  const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
-  const std::size_t to = bytes.find('\a', from);
-  ASSERT_NE(to, std::string::npos);
-  const std::string payload = bytes.substr(from, to - from);
-  ASSERT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-            std::string::npos);
-  const std::string file = base64Decode(payload);
-  EXPECT_EQ(std::to_string(file.size()), m[1].str());
-  ASSERT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  // The chunks, each with its checksum; the pixels are the IDATs' zlib stream.
-  const auto be32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
-                                      static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+  Screen noBlack = bandedPage();
+  noBlack.graphics.palette[0] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    Screen page;
+    int cellWidth, cellHeight;
+    int width, height;  // of the image
+  } cases[] = {
+      {"the cells the page's size", bandedPage(), 8, 16, 640, 400},
+      {"a black border", bandedPage(), 9, 18, 648, 414},
+      {"a border where the palette has no black", noBlack, 9, 18, 648, 414},
   };
-  std::string packed, types;
-  std::uint32_t width = 0, height = 0;
-  for (std::size_t at = 8; at + 12 <= file.size();) {
-    const std::uint32_t length = be32(at);
-    ASSERT_LE(at + 12 + length, file.size());
-    const std::string type = file.substr(at + 4, 4);
-    const std::string data = file.substr(at + 8, length);
-    EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4)) << type;
-    if (type == "IHDR") {
-      width = be32(at + 8);
-      height = be32(at + 12);
-      EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5)) << "8-bit RGB";
-    }
-    if (type == "IDAT") packed += data;
-    types += type + " ";
-    at += 12 + length;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}),
+                             {Mode::Iterm, Depth::Direct, false}, true);
+    // A window a row taller than the screen: the picture may use all 25.
+    const termpic::Area area{0, 0, 25, 26, c.cellWidth, c.cellHeight};
+    const termpic::Placement p = termpic::place(Mode::Iterm, area);
+    const std::string bytes = encoder.encode(c.page, area);
+    // The header by a pattern; the long payload by hand, as std::regex
+    // recurses once a character.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(bytes, m,
+                                  std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=" + std::to_string(p.cols) +
+                                             ";height=" + std::to_string(p.rows) + ";preserveAspectRatio=0:")));
+    const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
+    const std::size_t to = bytes.find('\a', from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string payload = bytes.substr(from, to - from);
+    ASSERT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+    const std::string file = base64Decode(payload);
+    EXPECT_EQ(std::to_string(file.size()), m[1].str());
+    const Png png = decodePng(file);
+    ASSERT_EQ(png.width, c.width);
+    ASSERT_EQ(png.height, c.height);
+    EXPECT_EQ(wrongPixels(png, c.page, 2), 0);
   }
-  EXPECT_EQ(types, "IHDR IDAT IEND ");
-  ASSERT_EQ(width, 640u);
-  ASSERT_EQ(height, 400u);
-  std::string raw(static_cast<std::size_t>(height) * (1 + 3 * width) + 1, '\0');
-  uLongf size = raw.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()),
-            Z_OK);
-  ASSERT_EQ(size, static_cast<std::size_t>(height) * (1 + 3 * width));
-  int wrong = 0;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    ASSERT_EQ(raw[y * (1 + 3 * width)], '\0') << "row " << y << " unfiltered";
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const auto* px = reinterpret_cast<const unsigned char*>(&raw[y * (1 + 3 * width) + 1 + 3 * x]);
-      const Rgb want = pageColour(page, static_cast<int>(x / 2), static_cast<int>(y / 2));
-      if ((px[0] != want.r || px[1] != want.g || px[2] != want.b) && ++wrong < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
 }
