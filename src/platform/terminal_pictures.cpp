@@ -263,7 +263,7 @@ std::vector<TextCell> textOverPicture(const Screen& screen, int rows) {
   for (int r = 1; r <= std::min(rows, kRows); ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = screen.at(r, c);
-      if (cell.ch != ' ' && cell.ch != 0) out.push_back({r, c, cell});
+      if (standsOverPicture(cell)) out.push_back({r, c, cell});
     }
   return out;
 }
@@ -502,7 +502,14 @@ std::string itermImage(const std::string& png, int cols, int rows) {
 struct Encoder::Chafa {
   ChafaTermInfo* info = nullptr;
   ChafaSymbolMap* symbols = nullptr;
+  // Kept between frames with what it was drawn from.
+  ChafaCanvas* canvas = nullptr;
+  bool shades = false;  // the Linux console's symbols
+  int rows = 0;
+  GraphicsPage page;
+  std::vector<termupdate::Look> cells;
   ~Chafa() {
+    if (canvas) chafa_canvas_unref(canvas);
     if (symbols) chafa_symbol_map_unref(symbols);
     if (info) chafa_term_info_unref(info);
   }
@@ -513,7 +520,8 @@ Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
   textDepth_ = env.depth;
   chafa_->info = detectTermInfo(env);
   chafa_->symbols = chafa_symbol_map_new();
-  if (symbolsFor(env) == Symbols::ConsoleShades) {
+  chafa_->shades = symbolsFor(env) == Symbols::ConsoleShades;
+  if (chafa_->shades) {
     chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
     chafa_symbol_map_add_by_range(chafa_->symbols, 0x2591, 0x2592);  // light and medium shade
   } else {
@@ -527,64 +535,82 @@ Encoder::~Encoder() = default;
 std::string Encoder::removal() const { return choice_.mode == Mode::Kitty ? kKittyRemoval : ""; }
 
 std::string Encoder::encode(const Screen& screen, const Area& area) {
-  if (choice_.mode == Mode::None || area.rows <= 0) return "";
-  if (choice_.mode != Mode::Symbols) {
-    const Placement p = place(choice_.mode, area);
-    // The image is made exactly the size of its cells, so the terminal
-    // has nothing to resample and every pixel stays whole.
-    const int width = p.cols * p.cellWidth;
-    const int height = imageHeight(choice_.mode, p);
-    const int shownWidth =
-        std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : height * kGraphicsWidth / kGraphicsHeight);
-    const int shownHeight =
-        std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth);
-    std::string out;
-    if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
-    out += moveTo(area.top + p.row, area.left + p.col);
-    if (choice_.mode == Mode::Sixel) {
-      out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
-    } else {
-      const std::string png = pagePng(screen.graphics, width, height, shownWidth, shownHeight);
-      out += choice_.mode == Mode::Kitty ? kittyImage(png, p.cols, p.rows) : itermImage(png, p.cols, p.rows);
-    }
-    return out + textOver(screen, area);
+  if (choice_.mode == Mode::None || choice_.mode == Mode::Symbols || area.rows <= 0) return "";
+  const Placement p = place(choice_.mode, area);
+  // The image is made exactly the size of its cells, so the terminal
+  // has nothing to resample and every pixel stays whole.
+  const int width = p.cols * p.cellWidth;
+  const int height = imageHeight(choice_.mode, p);
+  const int shownWidth =
+      std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : height * kGraphicsWidth / kGraphicsHeight);
+  const int shownHeight =
+      std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth);
+  std::string out;
+  if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
+  out += moveTo(area.top + p.row, area.left + p.col);
+  if (choice_.mode == Mode::Sixel) {
+    out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
+  } else {
+    const std::string png = pagePng(screen.graphics, width, height, shownWidth, shownHeight);
+    out += choice_.mode == Mode::Kitty ? kittyImage(png, p.cols, p.rows) : itermImage(png, p.cols, p.rows);
   }
+  return out + textOver(screen, area);
+}
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_bg_color(config, 0x000000);
-  chafa_canvas_config_set_geometry(config, kCols, area.rows);
-  chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-  // Fewer colours than the picture's want dithering. chafa's error
-  // diffusion scatters noise over whole regions with 8 or 16 colours (the
-  // dark trees of the lake come out purple); its ordered pattern keeps
-  // them calm. Colours are matched in RGB: the perceptual colour space
-  // costs three times the CPU, too much for the colour shift.
-  if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, int rows) {
+  Chafa& ch = *chafa_;
+  if (ch.canvas != nullptr && ch.rows == rows && ch.page.pixels == screen.graphics.pixels &&
+      ch.page.palette == screen.graphics.palette)
+    return ch.cells;
+  if (ch.canvas == nullptr || ch.rows != rows) {
+    if (ch.canvas != nullptr) chafa_canvas_unref(ch.canvas);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_bg_color(config, 0x000000);
+    chafa_canvas_config_set_geometry(config, kCols, rows);
+    chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, ch.symbols);
+    // Fewer colours than the picture's want dithering. chafa's error
+    // diffusion scatters noise over whole regions with 8 or 16 colours (the
+    // dark trees of the lake come out purple); its ordered pattern keeps
+    // them calm. Colours are matched in RGB: the perceptual colour space
+    // costs three times the CPU, too much for the colour shift.
+    if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+    // The colour shift draws 25 frames a second: the least of chafa's
+    // search, which with halves and quadrants alone misses little (the
+    // shades need the search), and no contrast stretching first.
+    if (!ch.shades) chafa_canvas_config_set_work_factor(config, 0.0f);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    // One thread: a frame of 80 x 25 cells is too small to share, and
+    // chafa's pool threads cost more CPU in waking than they save.
+    chafa_set_n_threads(1);
+    ch.canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    ch.rows = rows;
+  }
   // The page fills the 80 x 25 screen as it did in graphics mode.
   const std::vector<std::uint8_t> image =
       pageImage(screen.graphics, kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
+  chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
                                kGraphicsWidth * 4);
-  GString* printed = chafa_canvas_print(canvas, chafa_->info);
-  const std::string_view bytes(printed->str, printed->len);
-  // Row by row, each placed itself: the area may stand anywhere in a
-  // larger window, and a line feed would not return the carriage.
-  std::string out;
-  std::size_t from = 0;
-  for (int r = 0; from <= bytes.size() && r < area.rows; ++r) {
-    std::size_t to = bytes.find('\n', from);
-    if (to == std::string_view::npos) to = bytes.size();
-    out += moveTo(area.top + r, area.left);
-    out.append(bytes.substr(from, to - from));
-    from = to + 1;
-  }
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  return out + textOver(screen, area);
+  ch.page = screen.graphics;
+  ch.cells.assign(static_cast<std::size_t>(kCols) * static_cast<std::size_t>(rows), termupdate::Look{});
+  // Without colours the symbols alone draw the picture, in the terminal's
+  // own foreground on its background.
+  const bool colours = choice_.depth != Depth::Mono;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      termupdate::Look& l = ch.cells[static_cast<std::size_t>(r * kCols + c)];
+      l.ch = static_cast<char32_t>(chafa_canvas_get_char_at(ch.canvas, c, r));
+      if (colours) {
+        int fg = 0, bg = 0;
+        // Palette numbers in the indexed modes, 0xRRGGBB in direct colour.
+        chafa_canvas_get_raw_colors_at(ch.canvas, c, r, &fg, &bg);
+        l.fg = std::max(fg, 0);
+        l.bg = std::max(bg, 0);
+      }
+    }
+  return ch.cells;
 }
 
 // Text printed on the graphics screen stands over the pixels.

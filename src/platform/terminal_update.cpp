@@ -227,7 +227,7 @@ std::string Writer::paintRow(Cursor& cur, int row, int from, const std::vector<L
   for (int c = from; c < cols; ++c) {
     if (sameLook(at(shown, c), at(want, c))) continue;
     // Blanks to the end of the row may go as one erase.
-    if (allowErase && eraseWorks && blank(at(want, c))) {
+    if (allowErase && eraseWorks && blank(at(want, c)) && (onlyGround_ == kAnyGround || at(want, c).bg == onlyGround_)) {
       bool allBlank = true;
       for (int k = c + 1; k < cols && allBlank; ++k)
         allBlank = blank(at(want, k)) && at(want, k).bg == at(want, c).bg;
@@ -264,13 +264,15 @@ std::string Writer::paintRow(Cursor& cur, int row, int from, const std::vector<L
 
 // The background most of the blanks from a cell on have: an erase there
 // fills with it.
-namespace {
-
-Look groundFrom(const std::vector<Look>& want, std::size_t from) {
+Look Writer::groundFrom(const std::vector<Look>& want, std::size_t from) const {
+  Look ground;
+  if (onlyGround_ != kAnyGround) {
+    ground.bg = onlyGround_;
+    return ground;
+  }
   std::map<int, int> backgrounds;
   for (std::size_t i = from; i < want.size(); ++i)
     if (blank(want[i])) ++backgrounds[want[i].bg];
-  Look ground;
   int most = -1;
   for (const auto& [bg, n] : backgrounds)
     if (n > most) {
@@ -279,8 +281,6 @@ Look groundFrom(const std::vector<Look>& want, std::size_t from) {
     }
   return ground;
 }
-
-}  // namespace
 
 // What an erase in the ground leaves in a cell.
 Look Writer::erasedLook(const Look& ground, bool byClear) const {
@@ -318,7 +318,8 @@ std::string Writer::erasedFrom(Cursor& cur, int row, int col, const std::vector<
 }
 
 std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow,
-                           int cursorCol) {
+                           int cursorCol, int eraseGround) {
+  onlyGround_ = eraseGround;
   const bool mustClear = !valid_ || rows != rows_ || cols != cols_;
   if (mustClear) shown_.assign(want.size(), Look{U'\0'});
 

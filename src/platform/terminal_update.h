@@ -54,7 +54,12 @@ class Writer {
 
   // The bytes that make the terminal show want (rows x cols cells, row by
   // row) with the cursor at (cursorRow, cursorCol) from 0, or hidden.
-  std::string update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow, int cursorCol);
+  // eraseGround, where given, is the one background erases may leave: a
+  // picture's colours are written, as a terminal that keeps erased cells
+  // apart from written ones (tmux) does not say what colour they are.
+  static constexpr int kAnyGround = -3;
+  std::string update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow, int cursorCol,
+                     int eraseGround = kAnyGround);
 
   // The terminal may show anything now: a resize, a resume, something
   // drawn past the writer. The next update starts with a clear.
@@ -87,6 +92,7 @@ class Writer {
   std::string paintRow(Cursor& cur, int row, int from, const std::vector<Look>& want, const std::vector<Look>& shown,
                        int rows, int cols, bool allowErase) const;
   Look erasedLook(const Look& ground, bool byClear) const;
+  Look groundFrom(const std::vector<Look>& want, std::size_t from) const;
   std::string erasedFrom(Cursor& cur, int row, int col, const std::vector<Look>& want, std::vector<Look>& shown,
                          int rows, int cols) const;
   std::string colour(bool fg, int value) const;
@@ -104,6 +110,7 @@ class Writer {
   int cols_ = 0;
   Cursor cursor_;
   int cursorVisible_ = -1;  // -1: not known
+  int onlyGround_ = kAnyGround;
 };
 
 }  // namespace termupdate

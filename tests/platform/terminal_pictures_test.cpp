@@ -492,63 +492,63 @@ TEST(TerminalPictures, AnEnlargedPictureCostsLittleMoreThanThePage) {
   }
 }
 
-// The kinds of colour the SGR sequences of some bytes set: "rgb", "256",
-// "8" (30..37, 40..47), "bright" (90..97, 100..107), and "other" for
-// anything but resets and inversion.
-std::set<std::string> colourKinds(const std::string& bytes) {
-  std::set<std::string> kinds;
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator(); ++it) {
-    std::vector<int> p;
-    std::stringstream params((*it)[1]);
-    for (std::string n; std::getline(params, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const int c = p[i];
-      if ((c == 38 || c == 48) && i + 1 < p.size()) {
-        kinds.insert(p[i + 1] == 2 ? "rgb" : "256");
-        i += p[i + 1] == 2 ? 4 : 2;
-      } else if ((c >= 30 && c <= 37) || (c >= 40 && c <= 47)) {
-        kinds.insert("8");
-      } else if ((c >= 90 && c <= 97) || (c >= 100 && c <= 107)) {
-        kinds.insert("bright");
-      } else if (c != 0 && c != 7 && c != 27 && c != 39 && c != 49) {
-        kinds.insert("other");
-      }
-    }
-  }
-  return kinds;
-}
-
 TEST(TerminalPictures, SymbolsInTheTerminalsColours) {
   const Screen page = bandedPage();
   struct Case {
     Depth depth;
-    std::set<std::string> allowed;
-    const char* needed;
+    int lowest, highest;  // the colour numbers the cells may use
+    bool pastTheBasic;    // some of them above 15
   };
   const Case cases[] = {
-      {Depth::Direct, {"rgb"}, "rgb"},
-      {Depth::Colors256, {"256"}, "256"},
-      {Depth::Colors16, {"8", "bright"}, "8"},
-      {Depth::Colors8, {"8"}, "8"},
-      {Depth::Mono, {}, nullptr},
+      {Depth::Direct, 0, 0xFFFFFF, true},
+      // The first sixteen follow the player's theme.
+      {Depth::Colors256, 16, 255, true},
+      {Depth::Colors16, 0, 15, false},
+      {Depth::Colors8, 0, 7, false},
   };
-  const termpic::Area area{2, 7, 24, 30, 0, 0};
   for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.depth));
     termpic::Encoder encoder(environment({"TERM=xterm-256color"}, c.depth), {Mode::Symbols, c.depth, false}, true);
-    const std::string bytes = encoder.encode(page, area);
-    // Every row placed at the area's left edge, top to bottom.
-    const auto moves = cursorMoves(bytes);
-    ASSERT_EQ(moves.size(), 24u) << int(c.depth);
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(moves[r], std::make_pair(3 + r, 8)) << int(c.depth);
-    const std::set<std::string> kinds = colourKinds(bytes);
-    for (const std::string& k : kinds) EXPECT_TRUE(c.allowed.count(k)) << int(c.depth) << " sets colours of kind " << k;
-    if (c.needed) {
-      EXPECT_TRUE(kinds.count(c.needed)) << int(c.depth);
+    const std::vector<termupdate::Look>& cells = encoder.symbolCells(page, 24);
+    ASSERT_EQ(cells.size(), 80u * 24);
+    std::set<int> used;
+    for (const termupdate::Look& l : cells) {
+      // A blank shows only its background.
+      const bool inRange = l.bg >= c.lowest && l.bg <= c.highest && (l.ch == U' ' || (l.fg >= c.lowest && l.fg <= c.highest));
+      EXPECT_TRUE(inRange) << l.fg << " " << l.bg;
+      used.insert(l.bg);
+      if (l.ch != U' ') used.insert(l.fg);
     }
-    EXPECT_EQ(bytes.find('\n'), std::string::npos);
-    EXPECT_EQ(bytes.substr(bytes.size() - 4), "\x1b[0m");
+    EXPECT_GE(used.size(), 4u) << "the bands in colours of their own";
+    EXPECT_EQ(*used.rbegin() > 15, c.pastTheBasic);
+    // The bands run left to right: the first and last columns differ.
+    EXPECT_NE(cells[0].bg, cells[79].bg);
   }
+  // Without colours the symbols alone draw the picture.
+  termpic::Encoder mono(environment({"TERM=vt100"}, Depth::Mono), {Mode::Symbols, Depth::Mono, false}, true);
+  for (const termupdate::Look& l : mono.symbolCells(page, 25)) EXPECT_EQ(l, (termupdate::Look{l.ch}));
+}
+
+// The colour shift: each frame's cells drawn anew from the new palette,
+// the same page again at no cost.
+TEST(TerminalPictures, SymbolCellsFollowThePalette) {
+  HeadlessHost host;
+  Console console(host);
+  console.enterGraphicsMode();
+  std::ifstream in(findDataFile("aloku2.pcx"), std::ios::binary);
+  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  termpic::Encoder encoder(environment({"TERM=xterm-256color"}), {Mode::Symbols, Depth::Colors256, false}, true);
+  const Screen lake = console.screen();
+  const std::vector<termupdate::Look> first = encoder.symbolCells(lake, 25);
+  EXPECT_EQ(&encoder.symbolCells(lake, 25), &encoder.symbolCells(lake, 25));
+  EXPECT_EQ(encoder.symbolCells(lake, 25), first);
+  for (int k = 0; k < 5; ++k) shiftColours(console);
+  const std::vector<termupdate::Look>& shifted = encoder.symbolCells(console.screen(), 25);
+  const auto changed = std::count_if(shifted.begin(), shifted.end(), [&, i = 0](const termupdate::Look& l) mutable {
+    return !(l == first[static_cast<std::size_t>(i++)]);
+  });
+  EXPECT_GT(changed, 200) << "the picture's colours moved";
+  EXPECT_EQ(encoder.symbolCells(console.screen(), 24).size(), 80u * 24) << "a shorter window";
 }
 
 TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
@@ -559,7 +559,7 @@ TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
   page.at(2, 1) = Cell{' ', Attr{15, 4, false}};  // blank: the picture shows
   page.at(25, 1) = Cell{'x', Attr{7, 0, false}};  // below a 24-row area
   const termpic::Area area{1, 10, 24, 30, 8, 16};
-  for (Mode mode : {Mode::Symbols, Mode::Sixel, Mode::Kitty, Mode::Iterm}) {
+  for (Mode mode : {Mode::Sixel, Mode::Kitty, Mode::Iterm}) {
     termpic::Encoder encoder(environment({"TERM=xterm-256color"}), {mode, Depth::Colors256, false}, true);
     const std::string bytes = encoder.encode(page, area);
     const std::size_t text = bytes.rfind("\x1b[2;11H");
@@ -567,21 +567,11 @@ TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
     EXPECT_EQ(bytes.substr(text), "\x1b[2;11H\x1b[0;38;5;227;48;5;16mL\x1b[2;12H\xc3\xa4\x1b[4;90H\x1b[0;38;5;248;48;5;16m?\x1b[0m")
         << termpic::modeName(mode);
   }
-  termpic::Encoder none(environment({"TERM=xterm"}), {Mode::None, Depth::Colors8, true}, true);
-  EXPECT_EQ(none.encode(page, area), "") << "the host draws the text itself";
-  EXPECT_TRUE(none.removal().empty());
-}
-
-}  // namespace
-
-namespace {
-
-// The characters printed, escape sequences left out.
-std::set<char32_t> printedCharacters(const std::string& bytes) {
-  const std::string text = std::regex_replace(bytes, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
-  std::set<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) out.insert(cp437::decodeUtf8(text, i));
-  return out;
+  for (Mode mode : {Mode::None, Mode::Symbols}) {
+    termpic::Encoder encoder(environment({"TERM=xterm"}), {mode, Depth::Colors8, true}, true);
+    EXPECT_EQ(encoder.encode(page, area), "") << "the host draws the text itself";
+    EXPECT_TRUE(encoder.removal().empty());
+  }
 }
 
 }  // namespace
@@ -592,7 +582,8 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
   for (const char* term : {"TERM=linux", "TERM=xterm"}) {
     const termpic::Environment env = environment({term}, Depth::Colors8);
     termpic::Encoder encoder(env, {Mode::Symbols, Depth::Colors8, false}, true);
-    const std::set<char32_t> used = printedCharacters(encoder.encode(lake, area));
+    std::set<char32_t> used;
+    for (const termupdate::Look& l : encoder.symbolCells(lake, area.rows)) used.insert(l.ch);
     const bool console = std::string(term) == "TERM=linux";
     EXPECT_EQ(termpic::symbolsFor(env) == termpic::Symbols::ConsoleShades, console) << term;
     bool quadrant = false;
