@@ -14,11 +14,14 @@ server: start-up until it is shown, CPU used while waiting 5 s at the
 title, on the game screen and at a prompt, and peak memory.
 
 Last, for each way of showing pictures in the terminal, the colour shift of
-the second start-up picture: frames, CPU and bytes a frame, and how long
-the shift took.
+the second start-up picture: frames, CPU and bytes a frame, how long the
+shift took, and beside the bytes what the frames need: in symbols the
+fewest bytes for the change, worked out as for the updates above; for kitty
+and iTerm2 the same image brought back to the 320 x 200 page.
 
 Usage: tools/bench.py [path/to/valtakoura]
 """
+import base64
 import curses
 import fcntl
 import os
@@ -32,6 +35,7 @@ import sys
 import tempfile
 import termios
 import time
+import zlib
 
 TERM = "xterm-256color"
 ROWS, COLS = 25, 80
@@ -542,37 +546,106 @@ def process_cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def page_png_base64(png):
+    """The base64 size of an indexed PNG of the game's, brought back to the
+    320 x 200 page: every scale-th pixel of its centre, the same palette,
+    packed as tightly as zlib can."""
+    i, idat, plte = 8, b"", b""
+    while i < len(png):
+        n = struct.unpack(">I", png[i:i + 4])[0]
+        kind, data = png[i + 4:i + 8], png[i + 8:i + 8 + n]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", data[:8])
+        elif kind == b"PLTE":
+            plte = data
+        elif kind == b"IDAT":
+            idat += data
+        i += 12 + n
+    raw = zlib.decompress(idat)
+    rows, above = [], bytes(width)
+    for y in range(height):
+        line = raw[y * (width + 1) + 1:(y + 1) * (width + 1)]
+        if raw[y * (width + 1)] == 2:
+            line = bytes((a + b) & 255 for a, b in zip(line, above))
+        rows.append(line)
+        above = line
+    scale = min(width // 320, height // 200)
+    x0, y0 = (width - 320 * scale) // 2, (height - 200 * scale) // 2
+    page = b"".join(b"\0" + rows[y0 + y * scale][x0:x0 + 320 * scale:scale] for y in range(200))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    small = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">II", 320, 200) + b"\x08\x03\0\0\0") +
+             chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(page, 9)) + chunk(b"IEND", b""))
+    return len(base64.b64encode(small))
+
+
+def frame_png(frame):
+    """The PNG a kitty or iTerm2 frame carries, or None."""
+    m = re.search(rb"\x1b\]1337;File=[^:]*:([A-Za-z0-9+/=]*)\x07", frame)
+    if m:
+        return base64.b64decode(m.group(1))
+    chunks = re.findall(rb"\x1b_Gm=1;([A-Za-z0-9+/=]*)\x1b\\", frame)
+    return base64.b64decode(b"".join(chunks)) if chunks else None
+
+
 def colour_shift(binary, env, cell):
-    """(frames, CPU ms a frame, bytes a frame, seconds) of the second
-    picture's colour shift. A frame is a burst of output: the shift sends
-    one every 40 ms."""
+    """(frames, CPU ms a frame, bytes a frame, seconds, the page alone) of
+    the second picture's colour shift. A frame is a burst of output: the
+    shift sends one every 40 ms. The page alone: for symbols, the fewest
+    bytes of every 25th frame's change (a minute's search each), worked out from the screens before
+    and after, beside the bytes those frames took; for kitty and iTerm2,
+    the base64 of their image brought back to 320 x 200 in the same
+    encoding, beside the frames' image payloads."""
     base = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "TMUX", "STY", "TERM_PROGRAM")}
     base.update(TERM=TERM, VALTAKOURA_CLOCK="43200")
     base.update(env)
     workdir = tempfile.mkdtemp(prefix="valtakoura-bench-shift-")
     pid, fd = spawn([binary], base, workdir, cell)
+    screen = Screen()
     try:
         # The first picture, waiting for a key.
         while select.select([fd], [], [], 0.5)[0]:
-            answer(fd, os.read(fd, 1 << 20), cell)
+            chunk = os.read(fd, 1 << 20)
+            answer(fd, chunk, cell)
+            screen.feed(chunk)
         os.write(fd, b"x")
         before = process_cpu_seconds(pid)
         start = time.monotonic()
-        frames, sent, last = 0, 0, None
+        frames, last = [], None
         while select.select([fd], [], [], 0.5)[0]:
             chunk = os.read(fd, 1 << 20)
             now = time.monotonic()
             if last is None or now - last > 0.015:
-                frames += 1
+                frames.append(b"")
+            frames[-1] += chunk
             last = now
-            sent += len(chunk)
         cpu = process_cpu_seconds(pid) - before
-        return frames, cpu * 1000 / max(frames, 1), sent / max(frames, 1), (last or start) - start
     finally:
         os.kill(pid, 15)
         os.waitpid(pid, 0)
         os.close(fd)
         shutil.rmtree(workdir, ignore_errors=True)
+    n = max(len(frames), 1)
+    sent = sum(len(f) for f in frames)
+    least = None
+    if "VALTAKOURA_PICTURES" not in env:
+        # The first frame is a new picture; the shift's changes follow.
+        took = fewest_total = 0
+        for k, frame in enumerate(frames):
+            old = screen.copy()
+            screen.feed(frame)
+            if k > 0 and k % 25 == 0:
+                took += len(frame)
+                fewest_total += fewest(old, screen)
+        least = (took, fewest_total)
+    else:
+        images = [(frame_png(f), f) for f in frames[1::10]]
+        images = [(png, f) for png, f in images if png and png[1:4] == b"PNG"]
+        if images:
+            payload = sum(len(base64.b64encode(png)) for png, _ in images)
+            least = (payload, sum(page_png_base64(png) for png, _ in images))
+    return len(frames), cpu * 1000 / n, sent / n, (last or start) - start, least
 
 
 def percentiles(values):
@@ -653,9 +726,16 @@ def main():
     print(f"peak memory: {peak} KiB")
     window_bench(binary)
     for what, env, cell in PICTURE_MODES:
-        frames, cpu, size, seconds = colour_shift(binary, env, cell)
-        print(f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
-              f" {size / 1024:.1f} KiB a frame")
+        frames, cpu, size, seconds, least = colour_shift(binary, env, cell)
+        line = (f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
+                f" {size / 1024:.1f} KiB a frame")
+        if least and "VALTAKOURA_PICTURES" in env:
+            line += f"; its image {least[0] / 1024:.1f} KiB where the page alone takes {least[1] / 1024:.1f} KiB"
+        elif least:
+            line += f"; every 25th frame {least[0]} bytes where the change needs {least[1]}"
+        if least:
+            line += f" ({least[0] / max(least[1], 1):.2f} x)"
+        print(line)
 
 
 if __name__ == "__main__":

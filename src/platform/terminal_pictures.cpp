@@ -462,7 +462,7 @@ std::string pagePng(const GraphicsPage& page, int width, int height, int shownWi
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
+                Z_DEFAULT_COMPRESSION) != Z_OK)
     return "";
   packed.resize(packedSize);
   chunk("IDAT", packed);
