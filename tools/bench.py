@@ -593,7 +593,8 @@ def colour_shift(binary, env, cell):
     """(frames, CPU ms a frame, bytes a frame, seconds, the page alone) of
     the second picture's colour shift. A frame is a burst of output: the
     shift sends one every 40 ms. The page alone: for symbols, the fewest
-    bytes of every 25th frame's change (a minute's search each), worked out from the screens before
+    bytes of every 25th frame's change (a minute's search each, left out
+    in 24-bit colour, where it would take hours), worked out from the screens before
     and after, beside the bytes those frames took; for kitty and iTerm2,
     the base64 of their image brought back to 320 x 200 in the same
     encoding, beside the frames' image payloads."""
@@ -629,7 +630,9 @@ def colour_shift(binary, env, cell):
     n = max(len(frames), 1)
     sent = sum(len(f) for f in frames)
     least = None
-    if "VALTAKOURA_PICTURES" not in env:
+    if "COLORTERM" in env:
+        pass  # every cell a pen of its own: the search would take hours
+    elif "VALTAKOURA_PICTURES" not in env:
         # The first frame is a new picture; the shift's changes follow.
         took = fewest_total = 0
         for k, frame in enumerate(frames):
