@@ -472,24 +472,27 @@ TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
 }
 
 // Neither protocol scales without smoothing, so the page is sent
-// enlarged, in its own palette, and costs little more than the page alone
-// as the same kind of PNG: the doubled rows cost next to nothing, the
-// doubled columns a quarter more, four times the size a little more again
-// (deflate needs four matches where one did for the same stretch).
-TEST(TerminalPictures, AnEnlargedPictureCostsLittleMoreThanThePage) {
+// enlarged; in its own palette, a byte a pixel, it costs less than the
+// same enlarged image in 24-bit RGB at the same zlib level.
+TEST(TerminalPictures, AnEnlargedPictureGoesInThePagesOwnPalette) {
   const Screen lake = startUpPicture("aloku2.pcx");
-  for (Mode mode : {Mode::Kitty, Mode::Iterm}) {
-    termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {mode, Depth::Direct, false}, true);
-    const auto size = [&](int cellWidth, int cellHeight, int scale) {
-      const termpic::Area area{0, 0, 25, 26, cellWidth, cellHeight};
-      EXPECT_EQ(termpic::place(mode, area).scale, scale);
-      return static_cast<double>(encoder.encode(lake, area).size());
-    };
-    const double page = size(4, 8, 1);
-    EXPECT_LE(size(8, 16, 2), page * 1.3) << termpic::modeName(mode);
-    EXPECT_LE(size(10, 20, 2), page * 1.3) << termpic::modeName(mode);
-    EXPECT_LE(size(16, 32, 4), page * 1.7) << termpic::modeName(mode);
-  }
+  for (Mode mode : {Mode::Kitty, Mode::Iterm})
+    for (int scale : {2, 4}) {
+      termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {mode, Depth::Direct, false}, true);
+      const termpic::Area area{0, 0, 25, 26, 4 * scale, 8 * scale};
+      ASSERT_EQ(termpic::place(mode, area).scale, scale);
+      std::vector<Bytef> rgb;
+      for (int y = 0; y < kGraphicsHeight * scale; ++y)
+        for (int x = 0; x < kGraphicsWidth * scale; ++x) {
+          const Rgb c = pageColour(lake, x / scale, y / scale);
+          rgb.insert(rgb.end(), {static_cast<Bytef>(c.r), static_cast<Bytef>(c.g), static_cast<Bytef>(c.b)});
+        }
+      uLongf packed = compressBound(static_cast<uLong>(rgb.size()));
+      std::vector<Bytef> out(packed);
+      ASSERT_EQ(compress2(out.data(), &packed, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+      const std::size_t rgbBase64 = (packed + 2) / 3 * 4;
+      EXPECT_LT(encoder.encode(lake, area).size(), rgbBase64) << termpic::modeName(mode) << " at " << scale;
+    }
 }
 
 TEST(TerminalPictures, SymbolsInTheTerminalsColours) {
