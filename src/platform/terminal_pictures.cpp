@@ -395,9 +395,8 @@ constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
 // protocol lets the terminal scale an image without smoothing it (kitty's
 // scaling is always linear, iTerm2's inline images have no such
 // parameter), so the page is still enlarged here by its whole-number
-// scale; a row that repeats the one above is filtered to zeros ("Up"), so
-// the enlargement costs hardly more than the page itself. A byte a pixel
-// in the page's own palette, where RGB would take three.
+// scale; a row that repeats the one above is filtered to zeros ("Up").
+// A byte a pixel in the page's own palette, where RGB would take three.
 std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
   // The border needs a black entry: one the palette has, else one the
   // pixels leave unused, else the darkest (all 256 in use and none black).
