@@ -61,6 +61,14 @@ double ReplayHost::timeOfDay() {
 }
 
 double ReplayHost::monotonicSeconds() {
+  // Recordings made before the picture's colour shift read the clock have
+  // none of its readings: the replay's own time, moved on by the recorded
+  // sleeps, stands in for them.
+  if (!handedOver_) {
+    std::size_t n = next_;
+    while (n < recording_.events.size() && recording_.events[n].kind == Event::Kind::Size) ++n;
+    if (n < recording_.events.size() && recording_.events[n].kind != Event::Kind::Mono) return now_;
+  }
   if (const Event* e = take(Event::Kind::Mono, "read the steady clock")) return lastMono_ = e->time;
   // Taken over: the shown host's clock, going on from the recorded one.
   return shown_.monotonicSeconds() - monoOffset_;

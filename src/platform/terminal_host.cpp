@@ -517,9 +517,11 @@ class TerminalHost : public Host {
     const int cursorY = area.top + shown_.cursorRow - 1;
     const int cursorX = area.left + cursorCol - 1;
 
-    // Over a picture a changed cell may uncover pixels: it is all drawn
-    // again, on a cleared terminal, past the writer.
-    const bool picture = shown_.graphicsMode && pictures().mode() != termpic::Mode::None;
+    // Over a pixel picture a changed cell may uncover pixels: it is all
+    // drawn again, on a cleared terminal, past the writer. A picture in
+    // symbols is cells like any text, and goes through the writer.
+    const bool symbols = shown_.graphicsMode && pictures().mode() == termpic::Mode::Symbols;
+    const bool picture = shown_.graphicsMode && pictures().mode() != termpic::Mode::None && !symbols;
     const bool sameText = shown_.cells == paintedScreen_.cells && shown_.cursorVisible == paintedScreen_.cursorVisible &&
                           shown_.cursorRow == paintedScreen_.cursorRow &&
                           shown_.cursorColumn == paintedScreen_.cursorColumn;
@@ -550,10 +552,15 @@ class TerminalHost : public Host {
     pictureShown_ = false;
 
     std::vector<termupdate::Look> looks = blankWindow();
+    const std::vector<termupdate::Look>* under = symbols ? &pictures().symbolCells(shown_, area.rows) : nullptr;
     for (int row = 1; row <= area.rows; ++row)
-      for (int col = 1; col <= kCols; ++col)
-        looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
-    writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+      for (int col = 1; col <= kCols; ++col) {
+        const Cell& cell = shown_.at(row, col);
+        looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] =
+            under && !termpic::standsOverPicture(cell) ? (*under)[static_cast<std::size_t>((row - 1) * kCols + col - 1)] : lookOf(cell);
+      }
+    writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX,
+                            under ? lookOf(Cell{}).bg : termupdate::Writer::kAnyGround));
   }
 
   // The pictures' encoder, made when the first picture is about to be
