@@ -15,6 +15,7 @@
 #include "platform/speaker_sdl.h"
 #include "platform/window_input.h"
 #include "platform/window_render.h"
+#include "platform/window_x11.h"
 
 using windowview::kImageHeight;
 using windowview::kImageWidth;
@@ -63,7 +64,8 @@ struct WindowHost::Impl {
     window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
-    SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
+    // Below the text mode's own size the letters could no longer be read.
+    SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
     // The launcher's icon, for the task bar and the window list.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
                                                                kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
@@ -85,6 +87,8 @@ struct WindowHost::Impl {
     pixels = std::make_unique<windowview::Image>();
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
+    // Last: a renderer may have put a new X window in place of the first.
+    windowx11::watch(window);
   }
 
   void createRenderer() {
@@ -139,13 +143,17 @@ struct WindowHost::Impl {
     if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
     destroyRenderer();
     if (window != nullptr) SDL_DestroyWindow(window);
+    windowx11::forget();
   }
 
   [[noreturn]] static void fail(const std::string& what) { throw WindowFailure(what + ": " + SDL_GetError()); }
 
+  // The image's height in the window: 4:3 when stretched.
+  int imageHeight() const { return options.aspect ? kImageWidth * 3 / 4 : kImageHeight; }
+
   // The largest whole multiple of the image that the desktop has room for.
   void firstSize(int& width, int& height) const {
-    const int imageHeight = options.aspect ? kImageWidth * 3 / 4 : kImageHeight;
+    const int imageHeight = this->imageHeight();
     int k = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -286,7 +294,16 @@ struct WindowHost::Impl {
     needShow = true;
   }
 
+  // Made smaller than the minimum where no window manager holds it (or
+  // one that ignores the hint): back to the smallest size it may have.
+  void keepMinimumSize(int width, int height) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    if (width >= kImageWidth && height >= imageHeight()) return;
+    SDL_SetWindowSize(window, std::max(width, kImageWidth), std::max(height, imageHeight()));
+  }
+
   void handle(const SDL_Event& e) {
+    if (windowx11::isLostEvent(e)) throw WindowFailure("the window was destroyed by another program");
     switch (e.type) {
       case SDL_QUIT:
         throw WindowClosed{};
@@ -298,8 +315,10 @@ struct WindowHost::Impl {
           case SDL_WINDOWEVENT_HIDDEN:
             minimized = true;
             break;
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            keepMinimumSize(e.window.data1, e.window.data2);
+            [[fallthrough]];
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_SHOWN:

@@ -1,0 +1,66 @@
+#include "platform/window_x11.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+namespace windowx11 {
+namespace {
+
+XErrorHandler g_otherErrors = nullptr;
+Window g_watched = 0;
+Window g_lost = 0;
+bool g_lostSent = false;
+// SDL sends nothing for a destroyed window: this wakes a wait for keys.
+Uint32 g_lostEvent = 0;
+
+int onError(Display* display, XErrorEvent* error) {
+  const Window named = static_cast<Window>(error->resourceid);
+  if (named != 0 && named == g_watched) {
+    if (!g_lostSent) {
+      g_lostSent = true;
+      SDL_Event e{};
+      e.type = g_lostEvent;
+      SDL_PushEvent(&e);
+    }
+    return 0;
+  }
+  if (named != 0 && named == g_lost) return 0;
+  return g_otherErrors != nullptr ? g_otherErrors(display, error) : 0;
+}
+
+}  // namespace
+
+void watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (g_lostEvent == 0) g_lostEvent = SDL_RegisterEvents(1);
+  if (g_lostEvent == static_cast<Uint32>(-1)) return;
+  static bool installed = false;
+  if (!installed) {
+    // Xlib is SDL's, loaded by it: its handler is set there rather than
+    // linking Xlib into the game.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    const auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setHandler != nullptr) {
+      g_otherErrors = setHandler(onError);
+      installed = true;
+    }
+    dlclose(xlib);  // still held by SDL
+    if (!installed) return;
+  }
+  g_watched = info.info.x11.window;
+  g_lostSent = false;
+}
+
+void forget() {
+  if (g_lostSent) g_lost = g_watched;
+  g_watched = 0;
+  g_lostSent = false;
+}
+
+bool isLostEvent(const SDL_Event& e) { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1) && e.type == g_lostEvent; }
+
+}  // namespace windowx11

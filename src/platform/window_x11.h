@@ -1,0 +1,19 @@
+// What the window needs of X itself, apart from the rest so that Xlib's
+// names (its Screen, say) stay out of the game's.
+#pragma once
+
+#include <SDL.h>
+
+namespace windowx11 {
+
+// A window destroyed by another program (xdotool windowclose) leaves SDL
+// asking X about it, and SDL's error handler hands the refusals on to
+// Xlib's, which prints them raw and ends the process. From here on,
+// refusals that name this window are taken instead, and the first of them
+// sends an event that isLostEvent recognises. Does nothing off X.
+void watch(SDL_Window* window);
+// The window is destroyed; refusals for it still on their way are taken.
+void forget();
+bool isLostEvent(const SDL_Event& e);
+
+}  // namespace windowx11
