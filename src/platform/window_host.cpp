@@ -64,8 +64,6 @@ struct WindowHost::Impl {
     window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
-    // Below the text mode's own size the letters could no longer be read.
-    SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
     // The launcher's icon, for the task bar and the window list.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
                                                                kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
@@ -87,7 +85,10 @@ struct WindowHost::Impl {
     pixels = std::make_unique<windowview::Image>();
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
-    // Last: a renderer may have put a new X window in place of the first.
+    // Below the text mode's own size the letters could no longer be read.
+    // Set last, as the watch: a renderer may have put a new X window in
+    // place of the first, without its hints.
+    SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
     windowx11::watch(window);
   }
 

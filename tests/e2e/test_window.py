@@ -145,6 +145,26 @@ def window_full_screen_resized_and_closed(binary):
         check(os.listdir(g.workdir) == ["err.txt"], f"closing wrote {os.listdir(g.workdir)}")
 
 
+def window_keeps_its_size_and_ends_when_destroyed(binary):
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        g.wait_for("UUSI PELI")
+        hints = g.x("xprop", "-id", g.window, "WM_NORMAL_HINTS").decode()
+        check("minimum size: 640 by 400" in hints, f"the window's hints are {hints!r}")
+        # No window manager here to hold the hint: the game grows back by itself.
+        g.x("xdotool", "windowsize", g.window, "300", "200")
+        shot = g.wait_until(lambda s: (s.width, s.height) == (640, 400) and s.find("UUSI PELI") is not None,
+                            "the title at 640 x 400 again")
+        check(shot.scale == 1, f"the image is drawn at {shot.scale}x")
+
+        # Destroyed under a game by another program: one line of the game's own, and nothing written.
+        g.keys("Return")
+        g.wait_for("Eduskuntatalo")
+        g.x("xdotool", "windowclose", g.window)
+        check(g.exit_status(timeout=3) == 1, f"a destroyed window ended with {g.game.returncode}: {g.errors()!r}")
+        check(g.errors() == "valtakoura: the window was destroyed by another program\n", f"stderr: {g.errors()!r}")
+        check(os.listdir(g.workdir) == ["err.txt"], f"the game wrote {os.listdir(g.workdir)}")
+
+
 def quit_from_the_game_screen(g):
     g.keys("Escape")
     g.wait_for("(k/e)")
@@ -189,7 +209,8 @@ def window_records_and_replays(binary):
 
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
-                                 window_full_screen_resized_and_closed, window_records_and_replays]}
+                                 window_full_screen_resized_and_closed, window_records_and_replays,
+                                 window_keeps_its_size_and_ends_when_destroyed]}
 
 if __name__ == "__main__":
     main(TESTS)
