@@ -5,12 +5,21 @@
 
 using recording::Event;
 
+namespace {
+// The watcher sees in the title whose game it is.
+const std::string kReplayingTitle = std::string(kGameTitle) + " — replaying";
+const std::string kPausedTitle = std::string(kGameTitle) + " — paused";
+}  // namespace
+
 ReplayHost::ReplayHost(Host& shown, recording::Recording recording, ReplayOptions options)
-    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {}
+    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {
+  shown_.setTitle(kReplayingTitle);
+}
 
 void ReplayHost::handOver() {
   if (handedOver_) return;
   handedOver_ = true;
+  shown_.setTitle(kGameTitle);
   monoOffset_ = shown_.monotonicSeconds() - lastMono_;
   if (!options_.handOver) throw ReplayEnded();
 }
@@ -86,6 +95,7 @@ void ReplayHost::pace(double t) {
       return;
     }
     // Paused until the next key; the pause does not count as recorded time.
+    shown_.setTitle(kPausedTitle);
     const double pausedAt = shown_.monotonicSeconds();
     std::string again;
     while (again.empty()) again = shown_.readKey(-1);
@@ -94,5 +104,6 @@ void ReplayHost::pace(double t) {
       handOver();
       return;
     }
+    shown_.setTitle(kReplayingTitle);
   }
 }

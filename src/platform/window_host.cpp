@@ -22,8 +22,6 @@ using windowview::kImageWidth;
 
 namespace {
 
-constexpr const char* kTitle = "Valtakoura II";
-
 #include "window_icon_data.inc"
 
 // Milliseconds until a moment, rounded up so a wait never ends just short
@@ -61,7 +59,7 @@ struct WindowHost::Impl {
     int width = options.width;
     int height = options.height;
     if (width <= 0 || height <= 0) firstSize(width, height);
-    window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    window = SDL_CreateWindow(std::string(kGameTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
     // The launcher's icon, for the task bar and the window list.
@@ -438,6 +436,8 @@ void WindowHost::sleepFor(double seconds) {
 }
 
 Speaker& WindowHost::speaker() { return *impl_->speaker; }
+
+void WindowHost::setTitle(std::string_view title) { SDL_SetWindowTitle(impl_->window, std::string(title).c_str()); }
 
 std::vector<std::uint32_t> WindowHost::windowPixels(int& width, int& height) {
   Impl& w = *impl_;
