@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -333,7 +334,8 @@ class TerminalHost : public Host {
         reply_(reply),
         depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
         hasDim_((term_attrs() & A_DIM) != 0),
-        writer_(capabilities(depth_)) {
+        writer_(capabilities(depth_)),
+        title_(titleSequences()) {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
@@ -346,7 +348,7 @@ class TerminalHost : public Host {
   }
   ~TerminalHost() override {
     try {
-      writeRaw(writer_.release());
+      writeRaw(writer_.release() + titleRestore());
     } catch (...) {  // the terminal is gone; nothing to put back
     }
   }
@@ -422,6 +424,17 @@ class TerminalHost : public Host {
     if (sizeListener_) sizeListener_(COLS, LINES);
   }
 
+  void setTitle(std::string_view title) override {
+    if (title_.before.empty()) return;
+    std::string bytes;
+    if (title_.changed.empty()) {
+      bytes = termout::kTitlePush;
+      appendRestore(title_.restore.c_str());
+    }
+    title_.changed = title_.before + termout::titleText(inLocale(title)) + title_.after;
+    writeRaw(bytes + title_.changed);
+  }
+
   bool presented() const { return presented_; }
   const Screen& shown() const { return shown_; }
   Depth depth() const { return depth_; }
@@ -433,7 +446,7 @@ class TerminalHost : public Host {
   void stopIfAsked() {
     if (!g_stopRequested) return;
     g_stopRequested = 0;
-    writeRaw(writer_.release());
+    writeRaw(writer_.release() + titleRestore());
     endwin();
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
@@ -441,6 +454,7 @@ class TerminalHost : public Host {
     catchStops();
     doupdate();  // back to full-screen mode
     keypad(stdscr, TRUE);  // endwin turned keypad transmit off
+    if (!title_.changed.empty()) writeRaw(std::string(termout::kTitlePush) + title_.changed);
     if (presented_) paint(true);
   }
 
@@ -504,6 +518,43 @@ class TerminalHost : public Host {
       for (int col = 1; col <= kCols; ++col)
         looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
     writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+  }
+
+  // The window title as this terminal takes it, and the one last set, for
+  // a resume to set again.
+  struct Title : termout::TitleSequences {
+    std::string changed;  // empty until the game sets one
+  };
+
+  static Title titleSequences() {
+    Title t;
+    const char* term = std::getenv("TERM");
+    const char* tsl = capability("tsl");
+    static_cast<termout::TitleSequences&>(t) = termout::titleSequences(
+        term != nullptr ? term : "", tsl != nullptr ? tiparm(tsl, 0) : nullptr, capability("fsl"), capability("dsl"));
+    return t;
+  }
+
+  // The terminal's own title back, where the game changed it.
+  std::string titleRestore() const { return title_.changed.empty() ? "" : title_.restore; }
+
+  // A UTF-8 title in the terminal's character set; what the set lacks is
+  // spelled as near as it allows.
+  static std::string inLocale(std::string_view utf8) {
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8") return std::string(utf8);
+    const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+    std::string in(utf8);
+    std::string out(in.size() * 4 + 8, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size();
+    std::size_t toLeft = out.size();
+    iconv(cd, &from, &fromLeft, &to, &toLeft);  // on a failure, what came through
+    iconv_close(cd);
+    out.resize(out.size() - toLeft);
+    return out;
   }
 
   static termupdate::Capabilities capabilities(Depth depth) {
@@ -656,6 +707,7 @@ class TerminalHost : public Host {
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   termupdate::Writer writer_;
+  Title title_;
 
   Screen shown_;          // what the game last presented
   bool presented_ = false;
