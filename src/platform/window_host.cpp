@@ -437,7 +437,7 @@ void WindowHost::sleepFor(double seconds) {
 
 Speaker& WindowHost::speaker() { return *impl_->speaker; }
 
-void WindowHost::setTitle(std::string_view title) { SDL_SetWindowTitle(impl_->window, std::string(title).c_str()); }
+void WindowHost::setTitle(std::string_view title) { windowx11::setTitle(impl_->window, std::string(title)); }
 
 std::vector<std::uint32_t> WindowHost::windowPixels(int& width, int& height) {
   Impl& w = *impl_;

@@ -2,6 +2,10 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
 
 namespace windowx11 {
 namespace {
@@ -59,6 +63,16 @@ void forget() {
   if (g_lostSent) g_lost = g_watched;
   g_watched = 0;
   g_lostSent = false;
+}
+
+void setTitle(SDL_Window* window, const std::string& title) {
+  const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = now != nullptr ? now : "C";
+  // The player's own where it is UTF-8; otherwise the C library's.
+  if (!utf8() && (std::setlocale(LC_CTYPE, "") == nullptr || !utf8())) std::setlocale(LC_CTYPE, "C.UTF-8");
+  SDL_SetWindowTitle(window, title.c_str());
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 bool isLostEvent(const SDL_Event& e) { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1) && e.type == g_lostEvent; }

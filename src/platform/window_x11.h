@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace windowx11 {
 
 // A window destroyed by another program (xdotool windowclose) leaves SDL
@@ -15,5 +17,11 @@ void watch(SDL_Window* window);
 // The window is destroyed; refusals for it still on their way are taken.
 void forget();
 bool isLostEvent(const SDL_Event& e);
+
+// SDL_SetWindowTitle, with the title (UTF-8) reaching X whole whatever the
+// locale: Xlib converts it by the C library's character type, and in one
+// without UTF-8 (C, where LANG is unset) it mangled a dash into the old
+// name and left the UTF-8 name as it was.
+void setTitle(SDL_Window* window, const std::string& title);
 
 }  // namespace windowx11

@@ -165,6 +165,24 @@ def window_keeps_its_size_and_ends_when_destroyed(binary):
         check(os.listdir(g.workdir) == ["err.txt"], f"the game wrote {os.listdir(g.workdir)}")
 
 
+def window_title_tells_a_replay(binary):
+    keep = tempfile.mkdtemp(prefix="valtakoura-window-title-")
+    try:
+        recording = os.path.join(keep, "menu.rec")
+        with open(recording, "w") as f:
+            f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\nkey 60.0 down\n')
+        # In the C locale Xlib mangles the dash unless the game sees to it.
+        with WindowGame(binary, "--window", "--replay", recording, env={"LC_ALL": "C"}) as g:
+            g.wait_for("UUSI PELI")
+            for key, title in ((None, "Valtakoura II — replaying"), ("x", "Valtakoura II — paused"),
+                               ("x", "Valtakoura II — replaying"), ("Escape", "Valtakoura II")):
+                if key:
+                    g.keys(key)
+                g.wait_until(lambda s: g.title() == title, f"the title {title!r} after {key}")
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
 def quit_from_the_game_screen(g):
     g.keys("Escape")
     g.wait_for("(k/e)")
@@ -210,7 +228,7 @@ def window_records_and_replays(binary):
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
                                  window_full_screen_resized_and_closed, window_records_and_replays,
-                                 window_keeps_its_size_and_ends_when_destroyed]}
+                                 window_keeps_its_size_and_ends_when_destroyed, window_title_tells_a_replay]}
 
 if __name__ == "__main__":
     main(TESTS)
