@@ -120,14 +120,14 @@ def the_title_tells_a_replay(binary):
                              f"the title {text!r}")
 
             p.wait_for("UUSI PELI")
-            title_is("Valtakoura II — replaying")
+            title_is("Valtakoura II — toistetaan")
             p.keys("x")
-            title_is("Valtakoura II — paused")
+            title_is("Valtakoura II — tauolla")
             if ending == "SIGTERM":
                 os.kill(p.game_pid(), 15)
             else:
                 p.keys("x")
-                title_is("Valtakoura II — replaying")
+                title_is("Valtakoura II — toistetaan")
                 p.keys("Escape")
                 title_is("Valtakoura II")
                 p.keys(*["Down"] * 4, "Enter")

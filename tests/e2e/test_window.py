@@ -170,10 +170,11 @@ def window_title_tells_a_replay(binary):
     try:
         recording = os.path.join(keep, "menu.rec")
         with open(recording, "w") as f:
-            f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\nkey 60.0 down\n')
+            # Recorded in English: the titles in the player's words.
+            f.write('valtakoura-recording 1 2.0.0 en "NOFOTO"\nkey 60.0 down\n')
         # In the C locale Xlib mangles the dash unless the game sees to it.
         with WindowGame(binary, "--window", "--replay", recording, env={"LC_ALL": "C"}) as g:
-            g.wait_for("UUSI PELI")
+            g.wait_for("NEW GAME")
             for key, title in ((None, "Valtakoura II — replaying"), ("x", "Valtakoura II — paused"),
                                ("x", "Valtakoura II — replaying"), ("Escape", "Valtakoura II")):
                 if key:

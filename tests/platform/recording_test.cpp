@@ -248,8 +248,9 @@ struct TitledHost : HeadlessHost {
 };
 
 TEST(ReplayHostTest, TheTitleSaysReplayingPausedAndWhoseGame) {
-  const std::string replaying = "Valtakoura II — replaying";
-  const std::string paused = "Valtakoura II — paused";
+  // The game's own language: no catalogue is loaded here.
+  const std::string replaying = "Valtakoura II — toistetaan";
+  const std::string paused = "Valtakoura II — tauolla";
   const std::string own = "Valtakoura II";
   struct Case {
     const char* what;
