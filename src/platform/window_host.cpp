@@ -62,6 +62,9 @@ struct WindowHost::Impl {
     window = SDL_CreateWindow(std::string(kGameTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
+    // From the start: another program may destroy it while it opens.
+    windowx11::watch(window);
+    windowx11::opening(true);
     // The launcher's icon, for the task bar and the window list.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
                                                                kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
@@ -84,10 +87,11 @@ struct WindowHost::Impl {
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
     // Below the text mode's own size the letters could no longer be read.
-    // Set last, as the watch: a renderer may have put a new X window in
-    // place of the first, without its hints.
+    // Set last, and watched again: a renderer may have put a new X window
+    // in place of the first, without its hints.
     SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
     windowx11::watch(window);
+    windowx11::opening(false);
   }
 
   void createRenderer() {
@@ -145,7 +149,11 @@ struct WindowHost::Impl {
     windowx11::forget();
   }
 
-  [[noreturn]] static void fail(const std::string& what) { throw WindowFailure(what + ": " + SDL_GetError()); }
+  [[noreturn]] static void lostWindow() { throw WindowFailure("the window was destroyed by another program"); }
+  [[noreturn]] static void fail(const std::string& what) {
+    if (windowx11::lost()) lostWindow();
+    throw WindowFailure(what + ": " + SDL_GetError());
+  }
 
   // The image's height in the window: 4:3 when stretched.
   int imageHeight() const { return options.aspect ? kImageWidth * 3 / 4 : kImageHeight; }
@@ -302,7 +310,7 @@ struct WindowHost::Impl {
   }
 
   void handle(const SDL_Event& e) {
-    if (windowx11::isLostEvent(e)) throw WindowFailure("the window was destroyed by another program");
+    if (windowx11::isLostEvent(e)) lostWindow();
     switch (e.type) {
       case SDL_QUIT:
         throw WindowClosed{};

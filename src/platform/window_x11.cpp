@@ -12,23 +12,29 @@ namespace {
 
 XErrorHandler g_otherErrors = nullptr;
 Window g_watched = 0;
-Window g_lost = 0;
-bool g_lostSent = false;
+// The X window before: replaced by SDL, or destroyed with the host. Its
+// refusals can only be of requests still on their way, and are taken.
+Window g_former = 0;
+bool g_lost = false;
+// While the window opens, SDL may put a new X window in place of the one
+// watched (for OpenGL) and ask X about it before its name is known here.
+bool g_opening = false;
 // SDL sends nothing for a destroyed window: this wakes a wait for keys.
 Uint32 g_lostEvent = 0;
 
 int onError(Display* display, XErrorEvent* error) {
   const Window named = static_cast<Window>(error->resourceid);
-  if (named != 0 && named == g_watched) {
-    if (!g_lostSent) {
-      g_lostSent = true;
+  const bool noSuchWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (named != 0 && (named == g_watched || (g_opening && noSuchWindow))) {
+    if (!g_lost) {
+      g_lost = true;
       SDL_Event e{};
       e.type = g_lostEvent;
       SDL_PushEvent(&e);
     }
     return 0;
   }
-  if (named != 0 && named == g_lost) return 0;
+  if (named != 0 && named == g_former) return 0;
   return g_otherErrors != nullptr ? g_otherErrors(display, error) : 0;
 }
 
@@ -55,15 +61,24 @@ void watch(SDL_Window* window) {
     dlclose(xlib);  // still held by SDL
     if (!installed) return;
   }
-  g_watched = info.info.x11.window;
-  g_lostSent = false;
+  const Window now = info.info.x11.window;
+  if (now == g_watched) return;
+  if (g_watched != 0) g_former = g_watched;
+  g_watched = now;
 }
 
+void opening(bool on) { g_opening = on; }
+
 void forget() {
-  if (g_lostSent) g_lost = g_watched;
+  if (g_watched != 0) g_former = g_watched;
   g_watched = 0;
-  g_lostSent = false;
+  g_lost = false;
+  g_opening = false;
+  // Not for a window opened after this one.
+  if (isLostEvent(SDL_Event{.type = g_lostEvent})) SDL_FlushEvent(g_lostEvent);
 }
+
+bool lost() { return g_lost; }
 
 void setTitle(SDL_Window* window, const std::string& title) {
   const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };

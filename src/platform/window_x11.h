@@ -12,11 +12,17 @@ namespace windowx11 {
 // asking X about it, and SDL's error handler hands the refusals on to
 // Xlib's, which prints them raw and ends the process. From here on,
 // refusals that name this window are taken instead, and the first of them
-// sends an event that isLostEvent recognises. Does nothing off X.
+// sends an event that isLostEvent recognises. Called again, it follows an
+// X window that SDL put in place of the first. Does nothing off X.
 void watch(SDL_Window* window);
+// Between the first watch and the last while the window opens, a refusal
+// that names no window X knows is taken as the window's loss too.
+void opening(bool on);
 // The window is destroyed; refusals for it still on their way are taken.
 void forget();
 bool isLostEvent(const SDL_Event& e);
+// Whether X has refused a request for the window watched now.
+bool lost();
 
 // SDL_SetWindowTitle, with the title (UTF-8) reaching X whole whatever the
 // locale: Xlib converts it by the C library's character type, and in one

@@ -159,10 +159,17 @@ def window_keeps_its_size_and_ends_when_destroyed(binary):
         # Destroyed under a game by another program: one line of the game's own, and nothing written.
         g.keys("Return")
         g.wait_for("Eduskuntatalo")
-        g.x("xdotool", "windowclose", g.window)
-        check(g.exit_status(timeout=3) == 1, f"a destroyed window ended with {g.game.returncode}: {g.errors()!r}")
-        check(g.errors() == "valtakoura: the window was destroyed by another program\n", f"stderr: {g.errors()!r}")
-        check(os.listdir(g.workdir) == ["err.txt"], f"the game wrote {os.listdir(g.workdir)}")
+        ends_when_destroyed(g)
+    # The same as soon as it shows, while the game is still setting it up.
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        ends_when_destroyed(g)
+
+
+def ends_when_destroyed(g):
+    g.x("xdotool", "windowclose", g.window)
+    check(g.exit_status(timeout=3) == 1, f"a destroyed window ended with {g.game.returncode}: {g.errors()!r}")
+    check(g.errors() == "valtakoura: the window was destroyed by another program\n", f"stderr: {g.errors()!r}")
+    check(os.listdir(g.workdir) == ["err.txt"], f"the game wrote {os.listdir(g.workdir)}")
 
 
 def window_title_tells_a_replay(binary):
