@@ -21,6 +21,7 @@ bool g_lost = false;
 bool g_opening = false;
 // SDL sends nothing for a destroyed window: this wakes a wait for keys.
 Uint32 g_lostEvent = 0;
+bool haveLostEvent() { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1); }
 
 int onError(Display* display, XErrorEvent* error) {
   const Window named = static_cast<Window>(error->resourceid);
@@ -45,7 +46,7 @@ void watch(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   if (g_lostEvent == 0) g_lostEvent = SDL_RegisterEvents(1);
-  if (g_lostEvent == static_cast<Uint32>(-1)) return;
+  if (!haveLostEvent()) return;
   static bool installed = false;
   if (!installed) {
     // Xlib is SDL's, loaded by it: its handler is set there rather than
@@ -75,7 +76,7 @@ void forget() {
   g_lost = false;
   g_opening = false;
   // Not for a window opened after this one.
-  if (isLostEvent(SDL_Event{.type = g_lostEvent})) SDL_FlushEvent(g_lostEvent);
+  if (haveLostEvent()) SDL_FlushEvent(g_lostEvent);
 }
 
 bool lost() { return g_lost; }
@@ -90,6 +91,6 @@ void setTitle(SDL_Window* window, const std::string& title) {
   std::setlocale(LC_CTYPE, before.c_str());
 }
 
-bool isLostEvent(const SDL_Event& e) { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1) && e.type == g_lostEvent; }
+bool isLostEvent(const SDL_Event& e) { return haveLostEvent() && e.type == g_lostEvent; }
 
 }  // namespace windowx11
