@@ -64,7 +64,6 @@ struct WindowHost::Impl {
     if (window == nullptr) fail("the window could not be opened");
     // From the start: another program may destroy it while it opens.
     windowx11::watch(window);
-    windowx11::opening(true);
     // The launcher's icon, for the task bar and the window list.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
                                                                kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
@@ -91,7 +90,6 @@ struct WindowHost::Impl {
     // in place of the first, without its hints.
     SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
     windowx11::watch(window);
-    windowx11::opening(false);
   }
 
   void createRenderer() {
@@ -145,7 +143,10 @@ struct WindowHost::Impl {
     speaker.reset();
     if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
     destroyRenderer();
-    if (window != nullptr) SDL_DestroyWindow(window);
+    // A window destroyed by another program is left alone: SDL would wait
+    // for X to tell it the window was taken off the screen (full screen,
+    // say), which X never does for a window no longer there.
+    if (window != nullptr && !windowx11::lost()) SDL_DestroyWindow(window);
     windowx11::forget();
   }
 
@@ -310,7 +311,10 @@ struct WindowHost::Impl {
   }
 
   void handle(const SDL_Event& e) {
-    if (windowx11::isLostEvent(e)) lostWindow();
+    if (windowx11::isLostEvent(e)) {
+      if (windowx11::lost()) lostWindow();
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT:
         throw WindowClosed{};

@@ -11,31 +11,42 @@ namespace windowx11 {
 namespace {
 
 XErrorHandler g_otherErrors = nullptr;
+using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+GetAttributes g_getAttributes = nullptr;
+Display* g_display = nullptr;
 Window g_watched = 0;
 // The X window before: replaced by SDL, or destroyed with the host. Its
 // refusals can only be of requests still on their way, and are taken.
 Window g_former = 0;
 bool g_lost = false;
-// While the window opens, SDL may put a new X window in place of the one
-// watched (for OpenGL) and ask X about it before its name is known here.
-bool g_opening = false;
+// A refusal for some other window: the frame a window manager put round
+// this one and took away with it, or a window SDL put in place of the one
+// watched (for OpenGL) and asked about before its name is known here.
+// Whether this one is still there is asked outside the handler.
+bool g_doubt = false;
 // SDL sends nothing for a destroyed window: this wakes a wait for keys.
 Uint32 g_lostEvent = 0;
 bool haveLostEvent() { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1); }
 
+void tell() {
+  SDL_Event e{};
+  e.type = g_lostEvent;
+  SDL_PushEvent(&e);
+}
+
 int onError(Display* display, XErrorEvent* error) {
   const Window named = static_cast<Window>(error->resourceid);
-  const bool noSuchWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
-  if (named != 0 && (named == g_watched || (g_opening && noSuchWindow))) {
-    if (!g_lost) {
-      g_lost = true;
-      SDL_Event e{};
-      e.type = g_lostEvent;
-      SDL_PushEvent(&e);
-    }
+  if (g_watched != 0 && named == g_watched) {
+    if (!g_lost && !g_doubt) tell();
+    g_lost = true;
     return 0;
   }
   if (named != 0 && named == g_former) return 0;
+  if (g_watched != 0 && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    if (!g_lost && !g_doubt) tell();
+    g_doubt = true;
+    return 0;
+  }
   return g_otherErrors != nullptr ? g_otherErrors(display, error) : 0;
 }
 
@@ -49,37 +60,45 @@ void watch(SDL_Window* window) {
   if (!haveLostEvent()) return;
   static bool installed = false;
   if (!installed) {
-    // Xlib is SDL's, loaded by it: its handler is set there rather than
-    // linking Xlib into the game.
+    // Xlib is SDL's, loaded by it: its functions are found there rather
+    // than linking Xlib into the game.
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr) return;
     using SetHandler = XErrorHandler (*)(XErrorHandler);
     const auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
-    if (setHandler != nullptr) {
+    g_getAttributes = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+    if (setHandler != nullptr && g_getAttributes != nullptr) {
       g_otherErrors = setHandler(onError);
       installed = true;
     }
     dlclose(xlib);  // still held by SDL
     if (!installed) return;
   }
+  g_display = info.info.x11.display;
   const Window now = info.info.x11.window;
   if (now == g_watched) return;
   if (g_watched != 0) g_former = g_watched;
   g_watched = now;
 }
 
-void opening(bool on) { g_opening = on; }
-
 void forget() {
   if (g_watched != 0) g_former = g_watched;
   g_watched = 0;
   g_lost = false;
-  g_opening = false;
+  g_doubt = false;
   // Not for a window opened after this one.
   if (haveLostEvent()) SDL_FlushEvent(g_lostEvent);
 }
 
-bool lost() { return g_lost; }
+bool lost() {
+  if (g_doubt && !g_lost && g_watched != 0) {
+    g_doubt = false;
+    // A round trip: where the window is gone, X refuses it by name.
+    XWindowAttributes attributes;
+    if (g_getAttributes(g_display, g_watched, &attributes) == 0) g_lost = true;
+  }
+  return g_lost;
+}
 
 void setTitle(SDL_Window* window, const std::string& title) {
   const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };

@@ -15,13 +15,13 @@ namespace windowx11 {
 // sends an event that isLostEvent recognises. Called again, it follows an
 // X window that SDL put in place of the first. Does nothing off X.
 void watch(SDL_Window* window);
-// Between the first watch and the last while the window opens, a refusal
-// that names no window X knows is taken as the window's loss too.
-void opening(bool on);
 // The window is destroyed; refusals for it still on their way are taken.
 void forget();
+// The event sent when X refuses a request for a window, this one or
+// another; lost() tells which.
 bool isLostEvent(const SDL_Event& e);
-// Whether X has refused a request for the window watched now.
+// Whether the window watched now is gone, asking X where a refusal left
+// it in doubt.
 bool lost();
 
 // SDL_SetWindowTitle, with the title (UTF-8) reaching X whole whatever the

@@ -165,6 +165,18 @@ def window_keeps_its_size_and_ends_when_destroyed(binary):
         ends_when_destroyed(g)
 
 
+def window_destroyed_under_a_window_manager(binary):
+    # The manager's frame goes with the window, and X refuses requests for
+    # both; in full screen SDL would wait for ever to see it taken away.
+    for full_screen in (False, True):
+        with WindowGame(binary, "--window", "NOFOTO", window_manager=True) as g:
+            g.wait_for("UUSI PELI")
+            if full_screen:
+                g.keys("F11")
+                g.wait_until(lambda s: (s.width, s.height) == (1600, 1000), "full screen")
+            ends_when_destroyed(g)
+
+
 def ends_when_destroyed(g):
     g.x("xdotool", "windowclose", g.window)
     check(g.exit_status(timeout=3) == 1, f"a destroyed window ended with {g.game.returncode}: {g.errors()!r}")
@@ -236,7 +248,8 @@ def window_records_and_replays(binary):
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
                                  window_full_screen_resized_and_closed, window_records_and_replays,
-                                 window_keeps_its_size_and_ends_when_destroyed, window_title_tells_a_replay]}
+                                 window_keeps_its_size_and_ends_when_destroyed, window_title_tells_a_replay,
+                                 window_destroyed_under_a_window_manager]}
 
 if __name__ == "__main__":
     main(TESTS)
