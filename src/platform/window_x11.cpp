@@ -10,6 +10,16 @@
 namespace windowx11 {
 namespace {
 
+// SDL sends nothing for a destroyed window: this wakes a wait for keys.
+Uint32 g_lostEvent = 0;
+bool haveLostEvent() { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1); }
+
+}  // namespace
+
+// Off X (a build of SDL without it, Wayland) there is nothing to watch.
+#ifdef SDL_VIDEO_DRIVER_X11
+namespace {
+
 XErrorHandler g_otherErrors = nullptr;
 using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
 GetAttributes g_getAttributes = nullptr;
@@ -24,9 +34,6 @@ bool g_lost = false;
 // watched (for OpenGL) and asked about before its name is known here.
 // Whether this one is still there is asked outside the handler.
 bool g_doubt = false;
-// SDL sends nothing for a destroyed window: this wakes a wait for keys.
-Uint32 g_lostEvent = 0;
-bool haveLostEvent() { return g_lostEvent != 0 && g_lostEvent != static_cast<Uint32>(-1); }
 
 void tell() {
   SDL_Event e{};
@@ -99,6 +106,11 @@ bool lost() {
   }
   return g_lost;
 }
+#else
+void watch(SDL_Window*) {}
+void forget() {}
+bool lost() { return false; }
+#endif
 
 void setTitle(SDL_Window* window, const std::string& title) {
   const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
