@@ -96,6 +96,7 @@ struct WindowHost::Impl {
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) fail("the window cannot be drawn in");
+    windowx11::watch(window);  // perhaps a new X window, for OpenGL
     image = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
                               kImageHeight);
     if (image == nullptr) fail("the window cannot be drawn in");
@@ -135,6 +136,7 @@ struct WindowHost::Impl {
     // SDL would otherwise put a renderer of its own behind the surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    windowx11::watch(window);  // perhaps a new X window, without OpenGL
     return surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
            surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   }

@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <vector>
 
 namespace windowx11 {
 namespace {
@@ -18,6 +20,8 @@ bool haveLostEvent() { return g_lostEvent != 0 && g_lostEvent != static_cast<Uin
 
 // Off X (a build of SDL without it, Wayland) there is nothing to watch.
 #ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xproto.h>
+
 namespace {
 
 XErrorHandler g_otherErrors = nullptr;
@@ -25,15 +29,25 @@ using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
 GetAttributes g_getAttributes = nullptr;
 Display* g_display = nullptr;
 Window g_watched = 0;
-// The X window before: replaced by SDL, or destroyed with the host. Its
-// refusals can only be of requests still on their way, and are taken.
-Window g_former = 0;
+// Every X window the host has had: SDL may put a new one in place of the
+// first while it opens. X carries out requests in order, so one refused
+// for any of them while the host lives means another program destroyed it.
+std::vector<Window> g_ours;
+// The host's windows after it has gone: refusals still on their way.
+std::vector<Window> g_former;
+bool isIn(const std::vector<Window>& windows, Window w) {
+  return w != 0 && std::find(windows.begin(), windows.end(), w) != windows.end();
+}
 bool g_lost = false;
-// A refusal for some other window: the frame a window manager put round
-// this one and took away with it, or a window SDL put in place of the one
-// watched (for OpenGL) and asked about before its name is known here.
-// Whether this one is still there is asked outside the handler.
+// A refusal that does not name the window: most often the frame a window
+// manager put round it and took away with it, a window SDL put in place of
+// the one watched (for OpenGL) and asked about before its name is known
+// here, or what follows from a request for the window gone (OpenGL's, a
+// GC's). Whether the window is still there is asked outside the handler;
+// where it is, the first such refusal is passed on then as it would have
+// been, unless it was for a window gone.
 bool g_doubt = false;
+XErrorEvent g_doubtful{};
 
 void tell() {
   SDL_Event e{};
@@ -43,18 +57,21 @@ void tell() {
 
 int onError(Display* display, XErrorEvent* error) {
   const Window named = static_cast<Window>(error->resourceid);
-  if (g_watched != 0 && named == g_watched) {
-    if (!g_lost && !g_doubt) tell();
+  if (isIn(g_former, named)) return 0;
+  if (g_watched == 0) return g_otherErrors != nullptr ? g_otherErrors(display, error) : 0;
+  if (!g_lost && !g_doubt) {
+    tell();
+    g_doubtful = *error;
+  }
+  // The game destroys no window but its own: one SDL put something else
+  // in place of, unknown here, was already gone.
+  const bool oursGone = error->request_code == X_DestroyWindow && error->error_code == BadWindow;
+  if (isIn(g_ours, named) || oursGone) {
     g_lost = true;
-    return 0;
-  }
-  if (named != 0 && named == g_former) return 0;
-  if (g_watched != 0 && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-    if (!g_lost && !g_doubt) tell();
+  } else {
     g_doubt = true;
-    return 0;
   }
-  return g_otherErrors != nullptr ? g_otherErrors(display, error) : 0;
+  return 0;
 }
 
 }  // namespace
@@ -84,12 +101,13 @@ void watch(SDL_Window* window) {
   g_display = info.info.x11.display;
   const Window now = info.info.x11.window;
   if (now == g_watched) return;
-  if (g_watched != 0) g_former = g_watched;
   g_watched = now;
+  g_ours.push_back(now);
 }
 
 void forget() {
-  if (g_watched != 0) g_former = g_watched;
+  g_former = std::move(g_ours);
+  g_ours.clear();
   g_watched = 0;
   g_lost = false;
   g_doubt = false;
@@ -100,9 +118,18 @@ void forget() {
 bool lost() {
   if (g_doubt && !g_lost && g_watched != 0) {
     g_doubt = false;
+    // Refused for a window before its name was known here.
+    if (isIn(g_ours, static_cast<Window>(g_doubtful.resourceid))) return g_lost = true;
     // A round trip: where the window is gone, X refuses it by name.
     XWindowAttributes attributes;
-    if (g_getAttributes(g_display, g_watched, &attributes) == 0) g_lost = true;
+    const bool ofAWindowGone = g_doubtful.error_code == BadWindow || g_doubtful.error_code == BadDrawable;
+    if (g_getAttributes(g_display, g_watched, &attributes) == 0) {
+      g_lost = true;
+    } else if (!ofAWindowGone && g_otherErrors != nullptr) {
+      // Some other window gone (one SDL put this one in place of) is no
+      // harm while this one is there.
+      g_otherErrors(g_display, &g_doubtful);
+    }
   }
   return g_lost;
 }

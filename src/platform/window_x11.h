@@ -11,15 +11,15 @@ namespace windowx11 {
 // A window destroyed by another program (xdotool windowclose) leaves SDL
 // asking X about it, and SDL's error handler hands the refusals on to
 // Xlib's, which prints them raw and ends the process. From here on, X's
-// refusals that name this window, or another that is not there (a window
-// manager's frame), are taken instead; the first of them sends an event
-// that isLostEvent recognises. Called again, it follows an X window that
-// SDL put in place of the first. Does nothing off X.
+// refusals are taken instead; the first of them sends an event that
+// isLostEvent recognises, and lost() tells whether the window is gone (a
+// refusal for anything else is passed on as before). Called again, it
+// follows an X window that SDL put in place of the first. Does nothing
+// off X.
 void watch(SDL_Window* window);
 // The window is destroyed; refusals for it still on their way are taken.
 void forget();
-// The event sent when X refuses a request for a window, this one or
-// another; lost() tells which.
+// The event sent when X refuses a request.
 bool isLostEvent(const SDL_Event& e);
 // Whether the window watched now is gone, asking X where a refusal left
 // it in doubt.
