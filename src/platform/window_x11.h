@@ -21,8 +21,8 @@ void watch(SDL_Window* window);
 void forget();
 // The event sent when X refuses a request.
 bool isLostEvent(const SDL_Event& e);
-// Whether the window watched now is gone, asking X where a refusal left
-// it in doubt.
+// Whether the window (or an X window it had before) is gone, asking X
+// where a refusal left it in doubt.
 bool lost();
 
 // SDL_SetWindowTitle, with the title (UTF-8) reaching X whole whatever the
