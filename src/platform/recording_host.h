@@ -26,6 +26,7 @@ class RecordingHost : public Host {
   void sleepFor(double seconds) override { inner_.sleepFor(seconds); }
   Speaker& speaker() override { return inner_.speaker(); }
   void watchSize(SizeListener listener) override { listener_ = std::move(listener); }
+  void setTitle(std::string_view title) override { inner_.setTitle(title); }
 
  private:
   double sinceStart() { return inner_.monotonicSeconds() - start_; }

@@ -3,14 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/cp437.h"
+#include "shell/translation.h"
+
 using recording::Event;
 
+namespace {
+// The watcher sees in the title that the game is a replay, and whether it
+// stands paused; the game's name alone once it is the player's.
+std::string replayTitle(std::string_view state) { return std::string(kGameTitle) + " — " + cp437::toUtf8(state); }
+}  // namespace
+
 ReplayHost::ReplayHost(Host& shown, recording::Recording recording, ReplayOptions options)
-    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {}
+    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {
+  // TRANSLATORS: after the game's name in the title while a recording plays.
+  shown_.setTitle(replayTitle(TR("toistetaan")));
+}
 
 void ReplayHost::handOver() {
   if (handedOver_) return;
   handedOver_ = true;
+  shown_.setTitle(kGameTitle);
   monoOffset_ = shown_.monotonicSeconds() - lastMono_;
   if (!options_.handOver) throw ReplayEnded();
 }
@@ -104,6 +117,8 @@ void ReplayHost::pace(double t) {
       return;
     }
     // Paused until the next key; the pause does not count as recorded time.
+    // TRANSLATORS: after the game's name in the title while a replay is paused.
+    shown_.setTitle(replayTitle(TR("tauolla")));
     const double pausedAt = shown_.monotonicSeconds();
     std::string again;
     while (again.empty()) again = shown_.readKey(-1);
@@ -112,5 +127,6 @@ void ReplayHost::pace(double t) {
       handOver();
       return;
     }
+    shown_.setTitle(replayTitle(TR("toistetaan")));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -375,14 +376,15 @@ class TerminalHost : public Host {
       : speaker_(makeSpeaker()),
         depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
         hasDim_((term_attrs() & A_DIM) != 0),
-        writer_(capabilities(depth_)) {
+        writer_(capabilities(depth_)),
+        title_(titleSequences()) {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
   }
   ~TerminalHost() override {
     try {
-      writeRaw(writer_.release());
+      writeRaw(writer_.release() + titleRestore());
     } catch (...) {  // the terminal is gone; nothing to put back
     }
   }
@@ -460,6 +462,17 @@ class TerminalHost : public Host {
     if (sizeListener_) sizeListener_(COLS, LINES);
   }
 
+  void setTitle(std::string_view title) override {
+    if (title_.before.empty()) return;
+    std::string bytes;
+    if (title_.changed.empty()) {
+      bytes = termout::kTitlePush;
+      appendRestore(title_.restore.c_str());
+    }
+    title_.changed = title_.before + termout::titleText(inLocale(title)) + title_.after;
+    writeRaw(bytes + title_.changed);
+  }
+
   bool presented() const { return presented_; }
   const Screen& shown() const { return shown_; }
   Depth depth() const { return depth_; }
@@ -470,10 +483,12 @@ class TerminalHost : public Host {
   // stop, once in the foreground again, take it back and repaint
   // everything (the shell has drawn over it).
   void stopIfAsked() {
+    bool titleGiven = false;
     if (const int sig = g_stopRequested) {
       g_stopRequested = 0;
-      writeRaw(writer_.release());
+      writeRaw(writer_.release() + titleRestore());
       endwin();
+      titleGiven = true;
       stopWith(sig);
       g_continued = 1;
     }
@@ -491,6 +506,10 @@ class TerminalHost : public Host {
     doupdate();  // back to full-screen mode
     keypad(stdscr, TRUE);  // endwin turned keypad transmit off
     g_continued = 0;
+    // A stop of our own gave the terminal's title back; SIGSTOP left ours
+    // on its stack.
+    if (!title_.changed.empty())
+      writeRaw((titleGiven ? std::string(termout::kTitlePush) : std::string()) + title_.changed);
     if (presented_) paint(true);
   }
 
@@ -595,6 +614,43 @@ class TerminalHost : public Host {
     width = ws.ws_xpixel / ws.ws_col;
     height = ws.ws_ypixel / ws.ws_row;
     return true;
+  }
+
+  // The window title as this terminal takes it, and the one last set, for
+  // a resume to set again.
+  struct Title : termout::TitleSequences {
+    std::string changed;  // empty until the game sets one
+  };
+
+  static Title titleSequences() {
+    Title t;
+    const char* term = std::getenv("TERM");
+    const char* tsl = capability("tsl");
+    static_cast<termout::TitleSequences&>(t) = termout::titleSequences(
+        term != nullptr ? term : "", tsl != nullptr ? tiparm(tsl, 0) : nullptr, capability("fsl"), capability("dsl"));
+    return t;
+  }
+
+  // The terminal's own title back, where the game changed it.
+  std::string titleRestore() const { return title_.changed.empty() ? "" : title_.restore; }
+
+  // A UTF-8 title in the terminal's character set; what the set lacks is
+  // spelled as near as it allows.
+  static std::string inLocale(std::string_view utf8) {
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8") return std::string(utf8);
+    const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+    std::string in(utf8);
+    std::string out(in.size() * 4 + 8, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size();
+    std::size_t toLeft = out.size();
+    iconv(cd, &from, &fromLeft, &to, &toLeft);  // on a failure, what came through
+    iconv_close(cd);
+    out.resize(out.size() - toLeft);
+    return out;
   }
 
   static termupdate::Capabilities capabilities(Depth depth) {
@@ -742,6 +798,7 @@ class TerminalHost : public Host {
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   termupdate::Writer writer_;
+  Title title_;
 
   Screen shown_;          // what the game last presented
   bool presented_ = false;

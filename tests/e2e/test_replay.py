@@ -120,6 +120,35 @@ def a_key_pauses_the_replay(binary):
         p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the player's own key")
 
 
+def the_title_tells_a_replay(binary):
+    """The terminal's title says a replay is running or paused, and whose
+    game it is after Esc; the shell's title is back however the game ends."""
+    for ending in ("quit", "SIGTERM"):
+        with Pane("title", binary) as p:
+            with open(os.path.join(p.workdir, "menu.rec"), "w") as f:
+                f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\nkey 60.0 down\n')
+            p.run_game("--replay", "menu.rec", prefix="printf '\\033]2;the shell\\007';")
+
+            def title_is(text):
+                p.wait_until(lambda: p.tmux("display-message", "-p", "#{pane_title}").rstrip("\n") == text,
+                             f"the title {text!r}")
+
+            p.wait_for("UUSI PELI")
+            title_is("Valtakoura II — toistetaan")
+            p.keys("x")
+            title_is("Valtakoura II — tauolla")
+            if ending == "SIGTERM":
+                os.kill(p.game_pid(), 15)
+            else:
+                p.keys("x")
+                title_is("Valtakoura II — toistetaan")
+                p.keys("Escape")
+                title_is("Valtakoura II")
+                p.keys(*["Down"] * 4, "Enter")
+                check(p.exit_status() == 0, "the game did not end with status 0", p)
+            title_is("the shell")
+
+
 def a_replay_out_of_step_says_so_after_the_game(binary):
     """The game waits for a key where the recording holds a clock reading:
     the player takes over, and the reason stays in the terminal once the
@@ -138,7 +167,8 @@ def a_replay_out_of_step_says_so_after_the_game(binary):
 
 
 TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
-                                  a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game]}
+                                  a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game,
+                                  the_title_tells_a_replay]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -328,4 +328,45 @@ TEST(ReplaySavesTest, NoSaveOrAnUnreadableOneFailsToLoadAsTheFileDid) {
   EXPECT_EQ(unreadable.read(), "saved");
 }
 
+// A watcher whose display has a title: each one set, in order.
+struct TitledHost : HeadlessHost {
+  TitledHost() : HeadlessHost(50000.0) {}
+  void setTitle(std::string_view title) override { titles.emplace_back(title); }
+  std::vector<std::string> titles;
+};
+
+TEST(ReplayHostTest, TheTitleSaysReplayingPausedAndWhoseGame) {
+  // The game's own language: no catalogue is loaded here.
+  const std::string replaying = "Valtakoura II — toistetaan";
+  const std::string paused = "Valtakoura II — tauolla";
+  const std::string own = "Valtakoura II";
+  struct Case {
+    const char* what;
+    std::string events;
+    std::vector<std::string> watcherKeys;  // at once
+    std::vector<std::string> gameKeys;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"to its end", "key 2.0 a\n", {}, {"a", "q"}, {replaying, own}},
+      {"paused and on", "key 2.0 a\n", {"x", "y"}, {"a", "q"}, {replaying, paused, replaying, own}},
+      {"Esc in the pause", "key 2.0 a\n", {"x", "\x1b"}, {"q"}, {replaying, paused, own}},
+      {"Esc at once", "key 2.0 a\n", {"\x1b"}, {"q"}, {replaying, own}},
+      {"out of step", "clock 1.0\n", {}, {"q"}, {replaying, own}},
+  };
+  for (const Case& c : cases) {
+    TitledHost w;
+    for (const std::string& k : c.watcherKeys) w.press(k);
+    ReplayHost replay(w, parsed(c.events), {.speed = 1});
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < c.gameKeys.size(); ++i) {
+      if (i + 1 == c.gameKeys.size()) w.press("q");  // the player's own, last
+      got.push_back(replay.readKey(-1));
+    }
+    EXPECT_EQ(got, c.gameKeys) << c.what;
+    EXPECT_FALSE(replay.replaying()) << c.what;
+    EXPECT_EQ(w.titles, c.titles) << c.what;
+  }
+}
+
 }  // namespace
