@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "platform/host.h"
-#include "shell/cp437.h"
-#include "shell/data_dir.h"
-#include "shell/failure.h"
-#include "shell/game.h"
-#include "shell/regular_file.h"
-#include "shell/translation.h"
+#include "core/host.h"
+#include "core/cp437.h"
+#include "core/data_dir.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/regular_file.h"
+#include "core/translation.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/host.h"
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/host.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/terminal_pictures.h"
+#include "platform/terminal/terminal_pictures.h"
 #include "screen_test.h"
-#include "shell/leaving.h"
-#include "shell/startup.h"
+#include "extras/leaving.h"
+#include "title/startup.h"
 
 namespace {
 

@@ -1,0 +1,211 @@
+// Reads the command line, builds the host and runs the game; the one place
+// where the program's end becomes an exit status.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/replay/recording.h"
+#include "platform/replay/recording_host.h"
+#include "platform/replay/replay_host.h"
+#include "platform/terminal/terminal_host.h"
+#include "app/command_line.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/save_file.h"
+#include "title/startup.h"
+#include "core/translation.h"
+
+#ifdef VALTAKOURA_HAVE_WINDOW
+#include "platform/window/window_host.h"
+#endif
+
+namespace {
+
+#ifdef VALTAKOURA_HAVE_WINDOW
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+#endif
+
+// What the options ask of a run besides the game itself.
+struct Session {
+  const CommandLine& options;
+  std::string arguments;                      // the tail the game reads
+  std::string language;                       // the texts' language
+  std::optional<recording::Recording> replay; // read before anything is shown
+  std::unique_ptr<std::ofstream> record;
+  // Where the replay left the recording, told once the host has given the
+  // terminal back: written while the game is shown, it would be drawn over.
+  std::string outOfStep;
+};
+
+// The recording to replay; a damaged one is refused before anything is
+// shown. False when it cannot be used.
+bool loadReplay(Session& s) {
+  const std::string& file = s.options.replay;
+  const auto cannotRead = [&] {
+    std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return cannotRead();
+  // A recording takes a few kilobytes a week of play; past this it is no
+  // recording (/dev/zero, say) and would be read until memory ran out.
+  constexpr std::size_t kLargest = std::size_t{64} << 20;
+  std::string text;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargest) {
+      std::fprintf(stderr, "valtakoura: %s: longer than any recording (64 MiB)\n", file.c_str());
+      return false;
+    }
+  }
+  // A directory opens; only reading it fails.
+  if (in.bad()) return cannotRead();
+  recording::Parsed parsed = recording::parse(text);
+  if (parsed.error) {
+    std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
+    return false;
+  }
+  if (parsed.recording.gameVersion != VALTAKOURA_VERSION)
+    std::fprintf(stderr, "valtakoura: warning: %s was recorded by version %s, this is %s; it may not replay the same\n",
+                 file.c_str(), parsed.recording.gameVersion.c_str(), VALTAKOURA_VERSION);
+  // The screens' texts and letter keys depend on the language: a replay
+  // in another one would go astray.
+  if (!s.options.language.empty() && s.options.language != parsed.recording.language)
+    std::fprintf(stderr, "valtakoura: warning: %s replays in the language it was recorded in (%s), not %s\n",
+                 file.c_str(), parsed.recording.language.c_str(), s.options.language.c_str());
+  s.arguments = parsed.recording.arguments;
+  s.language = parsed.recording.language;
+  s.replay = std::move(parsed.recording);
+  return true;
+}
+
+bool openRecord(Session& s) {
+  const std::string& file = s.options.record;
+  s.record = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+  if (!*s.record) {
+    std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Runs the game shown on a host, through the player of a recording and the
+// recorder as asked; `after` sees the game as it ended.
+int runGame(Host& display, Session& s, bool watched, const std::function<void(const Game&)>& after = {}) {
+  Host* host = &display;
+  std::optional<ReplayHost> replay;
+  if (s.replay) {
+    replay.emplace(display, *s.replay,
+                   ReplayOptions{.speed = s.options.replaySpeed, .watchKeys = watched, .handOver = watched});
+    host = &*replay;
+  }
+  std::optional<RecordingHost> recorder;
+  if (s.record) {
+    recorder.emplace(*host, *s.record, s.language, s.arguments);
+    host = &*recorder;
+  }
+  Game game(*host);
+  int status = 0;
+  try {
+    status = runProgram(game, s.arguments);
+  } catch (const ReplayEnded&) {
+    // The recording is over and nobody takes the game on.
+  }
+  if (replay && replay->outOfStepLine() != 0) {
+    // Most often the save the recorded game loaded, or did not find, is not
+    // the one here.
+    s.outOfStep = "valtakoura: " + s.options.replay + ":" + std::to_string(replay->outOfStepLine()) +
+                  ": the replay went out of step: " + replay->outOfStepReason() +
+                  "\nvaltakoura: (is the save1.tlk here the one the game was recorded with?)\n";
+    if (!watched) status = 1;
+  }
+  if (after) after(game);
+  return status;
+}
+
+// The last screen as 25 lines of text, then the save file's lines.
+void dump(const HeadlessHost& display, const Game& game) {
+  std::string out = screenText(display.shown());
+  const std::string save = saveFileText(game.state);
+  std::size_t at = 0;
+  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// The status, after what is left to tell about the replay.
+int finish(const Session& s, int status) {
+  std::fputs(s.outOfStep.c_str(), stderr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "valtakoura: %s\n\n%s", parsed.error.c_str(), usageText().c_str());
+    return 2;
+  }
+  const CommandLine& options = parsed.options;
+  if (options.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
+    return 0;
+  }
+  Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
+                  nullptr, ""};
+  if (!options.replay.empty() && !loadReplay(session)) return 2;
+  Catalogue catalogue;
+  std::string problem;
+  if (!loadLanguage(session.language, catalogue, problem)) {
+    std::string known;
+    for (const std::string& code : availableLanguages()) known += " " + code;
+    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", problem.c_str(), known.c_str());
+    return 2;
+  }
+  useCatalogue(std::move(catalogue));
+  if (!options.record.empty() && !openRecord(session)) return 2;
+
+  if (options.headless) {
+    HeadlessHost display;
+    return finish(session, runGame(display, session, false, [&](const Game& game) {
+      if (options.dump) dump(display, game);
+    }));
+  }
+  const auto play = [&](Host& host) { return runGame(host, session, true); };
+#ifdef VALTAKOURA_HAVE_WINDOW
+  if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
+    WindowOptions window;
+    window.aspect = options.aspect;
+    return finish(session, runInWindow(play, std::move(window)));
+  }
+#else
+  if (options.window) {
+    std::fputs("valtakoura: this build has no window (it was made without SDL2); play in a terminal.\n", stderr);
+    return 1;
+  }
+#endif
+  return finish(session, runInTerminal(play));
+}

@@ -1,0 +1,98 @@
+#include "platform/replay/replay_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+using recording::Event;
+
+ReplayHost::ReplayHost(Host& shown, recording::Recording recording, ReplayOptions options)
+    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {}
+
+void ReplayHost::handOver() {
+  if (handedOver_) return;
+  handedOver_ = true;
+  monoOffset_ = shown_.monotonicSeconds() - lastMono_;
+  if (!options_.handOver) throw ReplayEnded();
+}
+
+const Event* ReplayHost::take(Event::Kind kind, std::string_view asked) {
+  if (handedOver_) return nullptr;
+  // Size changes only tell what the player's window did.
+  while (next_ < recording_.events.size() && recording_.events[next_].kind == Event::Kind::Size) ++next_;
+  if (next_ == recording_.events.size()) {
+    handOver();
+    return nullptr;
+  }
+  const Event& e = recording_.events[next_];
+  const bool keyWait = kind == Event::Kind::Key;
+  if (keyWait ? (e.kind != Event::Kind::Key && e.kind != Event::Kind::Timeout) : e.kind != kind) {
+    outOfStepLine_ = e.line;
+    outOfStepReason_ = "the game " + std::string(asked) + " where the recording has something else";
+    handOver();
+    return nullptr;
+  }
+  if (e.kind != Event::Kind::Clock) {
+    pace(e.time);
+    if (handedOver_) return nullptr;
+    now_ = std::max(now_, e.time);
+  }
+  ++next_;
+  return &e;
+}
+
+std::string ReplayHost::readKey(int timeoutMs) {
+  if (const Event* e = take(Event::Kind::Key, "waited for a key")) return e->kind == Event::Kind::Key ? e->key : "";
+  return shown_.readKey(timeoutMs);
+}
+
+double ReplayHost::timeOfDay() {
+  if (const Event* e = take(Event::Kind::Clock, "read the time of day")) return e->clock;
+  return shown_.timeOfDay();
+}
+
+double ReplayHost::monotonicSeconds() {
+  if (const Event* e = take(Event::Kind::Mono, "read the steady clock")) return lastMono_ = e->time;
+  // Taken over: the shown host's clock, going on from the recorded one.
+  return shown_.monotonicSeconds() - monoOffset_;
+}
+
+void ReplayHost::sleepFor(double seconds) {
+  if (handedOver_) {
+    shown_.sleepFor(seconds);
+    return;
+  }
+  if (seconds > 0) now_ += seconds;
+  pace(now_);
+}
+
+void ReplayHost::pace(double t) {
+  if (options_.speed <= 0 && !options_.watchKeys) return;
+  for (;;) {
+    double left = 0;
+    if (options_.speed > 0) left = realStart_ + t / options_.speed - shown_.monotonicSeconds();
+    if (!options_.watchKeys) {
+      shown_.sleepFor(left);
+      return;
+    }
+    // In steps of at most an hour: a hand-edited time may lie years ahead,
+    // past what a wait in milliseconds can hold.
+    const std::string k = shown_.readKey(left > 0 ? static_cast<int>(std::ceil(std::min(left, 3600.0) * 1000)) : 0);
+    if (k.empty()) {
+      if (left <= 0.0005) return;
+      continue;
+    }
+    if (k == "\x1b") {
+      handOver();
+      return;
+    }
+    // Paused until the next key; the pause does not count as recorded time.
+    const double pausedAt = shown_.monotonicSeconds();
+    std::string again;
+    while (again.empty()) again = shown_.readKey(-1);
+    realStart_ += shown_.monotonicSeconds() - pausedAt;
+    if (again == "\x1b") {
+      handOver();
+      return;
+    }
+  }
+}

@@ -1,0 +1,318 @@
+#include "platform/terminal/terminal_input.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "core/cp437.h"
+
+namespace terminput {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// A control sequence longer than this is hostile or broken; it is dropped
+// without being kept.
+constexpr std::size_t kLongestSequence = 64;
+
+std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+
+const std::string kUp = extended('H');
+const std::string kDown = extended('P');
+const std::string kLeft = extended('K');
+const std::string kRight = extended('M');
+const std::string kHome = extended('G');
+const std::string kEnd = extended('O');
+
+std::string functionKey(int n) {
+  if (n >= 1 && n <= 10) return extended(static_cast<char>(0x3B + n - 1));
+  if (n == 11) return extended('\x85');
+  if (n == 12) return extended('\x86');
+  return "";
+}
+
+std::string arrow(char final) {
+  switch (final) {
+    case 'A': case 'a': return kUp;
+    case 'B': case 'b': return kDown;
+    case 'C': case 'c': return kRight;
+    case 'D': case 'd': return kLeft;
+  }
+  return "";
+}
+
+// The numbers of a parameter string "1;5", empty ones as -1. nullopt when
+// it holds anything but digits and semicolons (private markers such as
+// "<" and "?", sub-parameters): reports, never keys.
+std::optional<std::vector<int>> numbers(std::string_view params) {
+  std::vector<int> out{-1};
+  for (char c : params) {
+    if (c == ';') {
+      out.push_back(-1);
+    } else if (c >= '0' && c <= '9') {
+      int& n = out.back();
+      n = n < 0 ? c - '0' : (n > 100000 ? n : n * 10 + (c - '0'));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The key of a complete CSI sequence, or "" for one the game has no use for.
+// Arrows keep their meaning with Shift, Ctrl or Alt held (a menu moves
+// either way); other keys with a modifier are none of the game's.
+std::string csiKey(std::string_view params, std::string_view intermediates, char final) {
+  if (!intermediates.empty()) return "";
+  const auto n = numbers(params);
+  if (!n) return "";
+  const int first = (*n)[0];
+  const int modifier = n->size() > 1 ? (*n)[1] : -1;
+  const bool plain = n->size() <= 2 && (modifier <= 1);
+  if (const std::string a = arrow(final); !a.empty()) return n->size() <= 2 ? a : "";
+  switch (final) {
+    case 'H': return plain && first <= 1 ? kHome : "";
+    case 'F': return plain && first <= 1 ? kEnd : "";
+    case 'P': case 'Q': case 'R': case 'S':
+      // Also the cursor position report "CSI row;col R": never plain.
+      return plain && first <= 1 ? functionKey(final - 'P' + 1) : "";
+    case '~':
+      if (!plain) return "";
+      switch (first) {
+        case 1: case 7: return kHome;
+        case 2: return extended('R');
+        case 3: return extended('S');
+        case 4: case 8: return kEnd;
+        case 5: return extended('I');
+        case 6: return extended('Q');
+        case 11: case 12: case 13: case 14: case 15: return functionKey(first - 10);
+        case 17: case 18: case 19: case 20: case 21: return functionKey(first - 11);
+        case 23: case 24: return functionKey(first - 12);
+      }
+      return "";
+  }
+  // Focus reports, mouse reports, rxvt's modified keys, kitty's keys...
+  return "";
+}
+
+// The key of a complete SS3 sequence: cursor keys in application mode and
+// the keypad in application keypad mode, which smkx turns on.
+std::string ss3Key(std::string_view params, char final) {
+  const auto n = numbers(params);
+  if (!n) return "";
+  if (const std::string a = arrow(final); !a.empty()) return a;
+  if (!params.empty()) return "";
+  switch (final) {
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1);
+    case 'M': return "\r";
+    case 'X': return "=";
+    case 'j': return "*";
+    case 'k': return "+";
+    case 'l': return ",";
+    case 'm': return "-";
+    case 'n': return ".";
+    case 'o': return "/";
+  }
+  if (final >= 'p' && final <= 'y') return std::string(1, static_cast<char>('0' + final - 'p'));
+  return "";
+}
+
+bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// Past the parameter and intermediate bytes from `i`, in whatever order:
+// where a broken sequence's body ends.
+std::size_t bodyEnd(std::string_view b, std::size_t i) {
+  for (; i < b.size(); ++i) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    if (!isParameter(c) && !isIntermediate(c)) break;
+  }
+  return i;
+}
+
+// One step of decoding: `used` bytes make `key` ("" for nothing), or the
+// bytes so far are the start of something longer (used == 0).
+struct Step {
+  std::size_t used = 0;
+  std::string key;
+  bool swallow = false;  // a sequence too long to keep: drop to its end
+};
+
+// A CSI sequence whose body starts at `at` (after ESC [).
+Step csi(std::string_view b, std::size_t at, bool final) {
+  const std::size_t n = b.size();
+  if (at >= n) return final ? Step{n, ""} : Step{};
+  // The Linux console's F1..F5: ESC [ [ A .. E.
+  if (b[at] == '[') {
+    if (at + 1 >= n) return final ? Step{n, ""} : Step{};
+    const char c = b[at + 1];
+    return {at + 2, c >= 'A' && c <= 'E' ? functionKey(c - 'A' + 1) : ""};
+  }
+  // An X10 mouse report: ESC [ M and three raw bytes.
+  if (b[at] == 'M') {
+    if (at + 4 > n) return final ? Step{n, ""} : Step{};
+    return {at + 4, ""};
+  }
+  // The bytes ran out inside the sequence.
+  const auto unfinished = [&] {
+    if (final) return Step{n, ""};
+    if (n > kLongestSequence) return Step{n, "", true};
+    return Step{};
+  };
+  std::size_t i = at;
+  while (i < n && isParameter(static_cast<unsigned char>(b[i]))) ++i;
+  const std::size_t paramsEnd = i;
+  // rxvt ends Shift-modified keys with "$", which the grammar calls an
+  // intermediate: after bare digits it ends the sequence.
+  if (i < n && i <= kLongestSequence && b[i] == '$' && paramsEnd > at && b.substr(at, paramsEnd - at).find_first_not_of("0123456789") == std::string_view::npos)
+    return {i + 1, ""};
+  while (i < n && isIntermediate(static_cast<unsigned char>(b[i]))) ++i;
+  if (i >= n) return unfinished();
+  const auto c = static_cast<unsigned char>(b[i]);
+  // A parameter after an intermediate is no sequence of the grammar: as a
+  // terminal's own parser does, everything up to the final byte is dropped.
+  if (isParameter(c)) {
+    i = bodyEnd(b, i);
+    if (i >= n) return unfinished();
+    return {isFinal(static_cast<unsigned char>(b[i])) ? i + 1 : i, ""};
+  }
+  // Anything else inside the sequence breaks it off; that byte is read
+  // again on its own.
+  if (!isFinal(c)) return {i, ""};
+  // Too long, however it was read: a read that brought it in pieces has
+  // been dropping it already.
+  if (i > kLongestSequence) return {i + 1, ""};
+  return {i + 1, csiKey(b.substr(at, paramsEnd - at), b.substr(paramsEnd, i - paramsEnd), static_cast<char>(c))};
+}
+
+// An SS3 sequence whose body starts at `at` (after ESC O). Old xterms put
+// a modifier between: ESC O 5 A.
+Step ss3(std::string_view b, std::size_t at, bool final) {
+  const std::size_t n = b.size();
+  std::size_t i = at;
+  while (i < n && i < at + 8 && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+  if (i >= n) return final ? Step{n, ""} : Step{};
+  const auto c = static_cast<unsigned char>(b[i]);
+  if (!isFinal(c)) return {i, ""};
+  return {i + 1, ss3Key(b.substr(at, i - at), static_cast<char>(c))};
+}
+
+// How many bytes the UTF-8 character starting with `lead` takes and the
+// range its second byte must be in (which rules out overlong forms and
+// surrogates); 0 for a byte that starts none.
+struct Utf8Lead {
+  int length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+};
+
+Utf8Lead utf8Lead(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return {2};
+  if (c == 0xE0) return {3, 0xA0, 0xBF};
+  if (c == 0xED) return {3, 0x80, 0x9F};
+  if (c >= 0xE1 && c <= 0xEF) return {3};
+  if (c == 0xF0) return {4, 0x90, 0xBF};
+  if (c >= 0xF1 && c <= 0xF3) return {4};
+  if (c == 0xF4) return {4, 0x80, 0x8F};
+  return {};
+}
+
+// A byte that is no part of valid UTF-8: a Latin-1 letter from 0xA0 up,
+// nothing below (continuation bytes, C1 controls).
+std::string strayByte(unsigned char c) { return c >= 0xA0 ? keyForCharacter(c) : ""; }
+
+Step utf8(std::string_view b, bool final) {
+  const auto lead = static_cast<unsigned char>(b[0]);
+  const Utf8Lead form = utf8Lead(lead);
+  if (form.length == 0) return {1, strayByte(lead)};
+  char32_t cp = lead & (0xFF >> (form.length + 1));
+  for (int k = 1; k < form.length; ++k) {
+    if (static_cast<std::size_t>(k) >= b.size()) return final ? Step{1, strayByte(lead)} : Step{};
+    const auto c = static_cast<unsigned char>(b[k]);
+    const unsigned char low = k == 1 ? form.low : 0x80;
+    const unsigned char high = k == 1 ? form.high : 0xBF;
+    if (c < low || c > high) return {1, strayByte(lead)};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return {static_cast<std::size_t>(form.length), keyForCharacter(cp)};
+}
+
+Step step(std::string_view b, bool final) {
+  const auto c = static_cast<unsigned char>(b[0]);
+  if (c >= 0x80) return utf8(b, final);
+  if (c != kEsc) return {1, keyForCharacter(c)};
+  if (b.size() < 2) return final ? Step{1, "\x1b"} : Step{};
+  if (b[1] == '[') return csi(b, 2, final);
+  if (b[1] == 'O') return ss3(b, 2, final);
+  // rxvt sends Alt with a key as ESC before the key's own sequence.
+  if (b[1] == kEsc) {
+    if (b.size() < 3) return final ? Step{1, "\x1b"} : Step{};
+    if (b[2] == '[' || b[2] == 'O') {
+      Step inner = b[2] == '[' ? csi(b, 3, final) : ss3(b, 3, final);
+      // The inner sequence is dropped or kept as without Alt, but an
+      // arrow is an arrow.
+      if (inner.used > 0 && inner.key != kUp && inner.key != kDown && inner.key != kLeft && inner.key != kRight)
+        inner.key.clear();
+      return inner;
+    }
+  }
+  // Esc followed by anything else: the Esc key, and the rest on its own.
+  return {1, "\x1b"};
+}
+
+}  // namespace
+
+std::string keyForCharacter(char32_t typed) {
+  switch (typed) {
+    case U'\n':
+    case U'\r':
+      return "\r";
+    case 0x7F:
+    case 0x08:
+      return "\b";
+    case 0:
+      // A lone zero byte would read as the start of an extended key.
+      return "";
+  }
+  const int b = cp437::fromUnicode(typed);
+  if (b < 0) return "";
+  return std::string(1, static_cast<char>(b));
+}
+
+void Decoder::decode(bool final, std::vector<std::string>& keys) {
+  std::size_t at = 0;
+  while (at < buffer_.size()) {
+    const std::string_view rest = std::string_view(buffer_).substr(at);
+    if (swallowing_) {
+      // Drop to the final byte, or to a byte that breaks the sequence off.
+      const std::size_t i = bodyEnd(rest, 0);
+      if (i == rest.size()) {
+        at = buffer_.size();
+        if (final) swallowing_ = false;
+        break;
+      }
+      swallowing_ = false;
+      at += isFinal(static_cast<unsigned char>(rest[i])) ? i + 1 : i;
+      continue;
+    }
+    Step s = step(rest, final);
+    if (s.used == 0) break;  // wait for the rest
+    at += s.used;
+    if (s.swallow) swallowing_ = true;
+    if (!s.key.empty()) keys.push_back(std::move(s.key));
+  }
+  buffer_.erase(0, at);
+}
+
+void Decoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
+  buffer_.append(bytes);
+  decode(false, keys);
+}
+
+void Decoder::timeOut(std::vector<std::string>& keys) {
+  decode(true, keys);
+  swallowing_ = false;
+}
+
+}  // namespace terminput
