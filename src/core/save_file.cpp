@@ -18,10 +18,9 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "core/game.h"
+#include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/regular_file.h"
-#include "week/game_screen.h"
 
 namespace {
 
@@ -368,8 +367,7 @@ void saveGame(const GameState& state) {
   if (directory.fd >= 0) ::fsync(directory.fd);
 }
 
-void loadGame(Game& game) {
+void loadSave(GameState& state) {
   const std::string text = readRegularFile(saveFilePath(), kLargestSave);
-  readSaveFileText(game.state, text);
-  gameScreen(game);
+  readSaveFileText(state, text);
 }

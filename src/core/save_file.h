@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-struct Game;
 struct GameState;
 
 inline constexpr std::string_view kSaveFileName = "save1.tlk";
@@ -22,5 +21,5 @@ std::string saveFilePath();
 // place only when complete; the directory is made when it is missing.
 // A failure leaves the old save as it was.
 void saveGame(const GameState& state);
-// Reads the save and runs the game screen on it; never returns.
-[[noreturn]] void loadGame(Game& game);
+// Reads the save into the state; a missing or damaged save is a failure.
+void loadSave(GameState& state);

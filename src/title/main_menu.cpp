@@ -124,7 +124,7 @@ void titleLoop(Game& game) {
       } else if (s.keyText == key::Enter) {
         switch (static_cast<int>(s.mainMenuChoice)) {
           case 1: gameScreen(game);
-          case 2: loadGame(game);
+          case 2: loadSave(s); gameScreen(game);
           case 3: storyScreen(game); break;
           case 4: creditsScreen(game); break;
           default: leavingScreen(game);
