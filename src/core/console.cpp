@@ -63,6 +63,9 @@ void Console::printNumber(double value, Precision precision, LineEnd end) {
 
 void Console::present() { host_.present(screen_); }
 
+double Console::monotonicSeconds() { return host_.monotonicSeconds(); }
+void Console::sleepFor(double seconds) { host_.sleepFor(seconds); }
+
 std::string Console::pollKey() {
   present();
   return host_.readKey(0);

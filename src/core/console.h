@@ -78,7 +78,10 @@ class Console {
   int row() const { return screen_.cursorRow; }
   int column() const { return screen_.cursorColumn; }
   Attr currentAttr() const { return attr_; }
-  Host& host() { return host_; }
+  // The host's clock that only moves forward, in seconds, and a wait that
+  // reads no keys: for screens that pace themselves.
+  double monotonicSeconds();
+  void sleepFor(double seconds);
 
   // Draws the screen on the host now (before a long computation, say).
   void present();

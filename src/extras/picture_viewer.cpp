@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "core/host.h"
 #include "core/cp437.h"
 #include "core/data_dir.h"
 #include "core/failure.h"
@@ -86,7 +85,7 @@ void showPicture(Game& game) {
   if (game.state.pictureFade == 1) {
     for (int round = 0; round < kShiftRounds; ++round) {
       con.present();
-      con.host().sleepFor(kShiftRoundSeconds);
+      con.sleepFor(kShiftRoundSeconds);
       shiftColours(con);
     }
   }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/host.h"
 #include "core/cp437.h"
 #include "core/game.h"
 #include "core/translation.h"
@@ -72,10 +71,9 @@ std::string storyText() {
 // Waits out one character's pause. False when Esc came; other keys are
 // swallowed.
 bool pauseAfterCharacter(Console& con) {
-  Host& host = con.host();
-  const double until = host.monotonicSeconds() + kSecondsPerCharacter;
+  const double until = con.monotonicSeconds() + kSecondsPerCharacter;
   for (;;) {
-    const double left = until - host.monotonicSeconds();
+    const double left = until - con.monotonicSeconds();
     if (left <= 0) return true;
     const std::string k = con.pollKeyFor(left);
     if (k == key::Esc) return false;
