@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
@@ -51,3 +52,10 @@ struct Screen {
   const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
   Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
 };
+
+// A row of a screen as UTF-8 text (80 characters), and the whole screen as
+// 25 such lines: what a failing screen test prints.
+std::string rowText(const Screen& screen, int row);
+std::string screenText(const Screen& screen);
+// The text of a row from a column on, n characters long.
+std::string textAt(const Screen& screen, int row, int column, int length);

@@ -85,10 +85,3 @@ class HeadlessHost : public Host {
   std::function<void(const Screen&)> presentCheck_;
   RecordingSpeaker speaker_{now_};
 };
-
-// A row of a screen as UTF-8 text (80 characters), and the whole screen as
-// 25 such lines: what a failing screen test prints.
-std::string rowText(const Screen& screen, int row);
-std::string screenText(const Screen& screen);
-// The text of a row from a column on, n characters long.
-std::string textAt(const Screen& screen, int row, int column, int length);
