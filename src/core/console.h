@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/keys.h"
 #include "core/numbers.h"
 #include "core/random_source.h"
 #include "core/screen.h"
@@ -13,17 +14,6 @@
 class Host;
 
 enum class LineEnd { Newline, Semicolon };
-
-// Keys as pollKey returns them.
-namespace key {
-inline constexpr std::string_view Enter = "\r";
-inline constexpr std::string_view Esc = "\x1b";
-inline constexpr std::string_view Backspace = "\b";
-inline constexpr std::string_view Up{"\0H", 2};
-inline constexpr std::string_view Down{"\0P", 2};
-inline constexpr std::string_view Left{"\0K", 2};
-inline constexpr std::string_view Right{"\0M", 2};
-}  // namespace key
 
 class Console {
  public:

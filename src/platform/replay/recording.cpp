@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cp437.h"
+#include "core/keys.h"
 #include "core/translation.h"
 
 namespace recording {
@@ -17,9 +18,9 @@ struct NamedKey {
 
 // Keys without a glyph of their own, by name.
 constexpr NamedKey kNamedKeys[] = {
-    {"up", {"\0H", 2}},     {"down", {"\0P", 2}},  {"left", {"\0K", 2}},   {"right", {"\0M", 2}},
-    {"enter", "\r"},        {"esc", "\x1b"},       {"backspace", "\b"},    {"space", " "},
-    {"tab", "\t"},          {"delete", "\x7f"},
+    {"up", key::Up},       {"down", key::Down}, {"left", key::Left},           {"right", key::Right},
+    {"enter", key::Enter}, {"esc", key::Esc},   {"backspace", key::Backspace}, {"space", " "},
+    {"tab", key::Tab},     {"delete", "\x7f"},
 };
 
 void appendHex(std::string& out, char c) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/cp437.h"
+#include "core/keys.h"
 
 namespace terminput {
 
@@ -14,21 +15,14 @@ constexpr char kEsc = '\x1b';
 // without being kept.
 constexpr std::size_t kLongestSequence = 64;
 
-std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+const std::string kUp{key::Up};
+const std::string kDown{key::Down};
+const std::string kLeft{key::Left};
+const std::string kRight{key::Right};
+const std::string kHome{key::Home};
+const std::string kEnd{key::End};
 
-const std::string kUp = extended('H');
-const std::string kDown = extended('P');
-const std::string kLeft = extended('K');
-const std::string kRight = extended('M');
-const std::string kHome = extended('G');
-const std::string kEnd = extended('O');
-
-std::string functionKey(int n) {
-  if (n >= 1 && n <= 10) return extended(static_cast<char>(0x3B + n - 1));
-  if (n == 11) return extended('\x85');
-  if (n == 12) return extended('\x86');
-  return "";
-}
+std::string functionKey(int n) { return std::string(key::function(n)); }
 
 std::string arrow(char final) {
   switch (final) {
@@ -79,11 +73,11 @@ std::string csiKey(std::string_view params, std::string_view intermediates, char
       if (!plain) return "";
       switch (first) {
         case 1: case 7: return kHome;
-        case 2: return extended('R');
-        case 3: return extended('S');
+        case 2: return std::string(key::Insert);
+        case 3: return std::string(key::Delete);
         case 4: case 8: return kEnd;
-        case 5: return extended('I');
-        case 6: return extended('Q');
+        case 5: return std::string(key::PageUp);
+        case 6: return std::string(key::PageDown);
         case 11: case 12: case 13: case 14: case 15: return functionKey(first - 10);
         case 17: case 18: case 19: case 20: case 21: return functionKey(first - 11);
         case 23: case 24: return functionKey(first - 12);

@@ -1,46 +1,41 @@
 #include "platform/window/window_input.h"
 
 #include "core/cp437.h"
+#include "core/keys.h"
 
 namespace windowinput {
-
-namespace {
-
-std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
-
-}  // namespace
 
 std::string keyForKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (togglesFullScreen(key, modifiers)) return "";
   switch (key) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return "\r";
-    case SDLK_ESCAPE: return "\x1b";
-    case SDLK_BACKSPACE: return "\b";
-    case SDLK_TAB: return "\t";
-    case SDLK_UP: return extended('H');
-    case SDLK_DOWN: return extended('P');
-    case SDLK_LEFT: return extended('K');
-    case SDLK_RIGHT: return extended('M');
-    case SDLK_HOME: return extended('G');
-    case SDLK_END: return extended('O');
-    case SDLK_PAGEUP: return extended('I');
-    case SDLK_PAGEDOWN: return extended('Q');
-    case SDLK_INSERT: return extended('R');
-    case SDLK_DELETE: return extended('S');
-    case SDLK_F12: return extended('\x86');
+    case SDLK_KP_ENTER: return std::string(::key::Enter);
+    case SDLK_ESCAPE: return std::string(::key::Esc);
+    case SDLK_BACKSPACE: return std::string(::key::Backspace);
+    case SDLK_TAB: return std::string(::key::Tab);
+    case SDLK_UP: return std::string(::key::Up);
+    case SDLK_DOWN: return std::string(::key::Down);
+    case SDLK_LEFT: return std::string(::key::Left);
+    case SDLK_RIGHT: return std::string(::key::Right);
+    case SDLK_HOME: return std::string(::key::Home);
+    case SDLK_END: return std::string(::key::End);
+    case SDLK_PAGEUP: return std::string(::key::PageUp);
+    case SDLK_PAGEDOWN: return std::string(::key::PageDown);
+    case SDLK_INSERT: return std::string(::key::Insert);
+    case SDLK_DELETE: return std::string(::key::Delete);
+    case SDLK_F12: return std::string(::key::function(12));
   }
   // With Num Lock off the keypad moves, as on the PC.
   if (!(modifiers & KMOD_NUM)) {
     switch (key) {
-      case SDLK_KP_8: return extended('H');
-      case SDLK_KP_2: return extended('P');
-      case SDLK_KP_4: return extended('K');
-      case SDLK_KP_6: return extended('M');
+      case SDLK_KP_8: return std::string(::key::Up);
+      case SDLK_KP_2: return std::string(::key::Down);
+      case SDLK_KP_4: return std::string(::key::Left);
+      case SDLK_KP_6: return std::string(::key::Right);
     }
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return extended(static_cast<char>(0x3B + (key - SDLK_F1)));
+  if (key >= SDLK_F1 && key <= SDLK_F10) return std::string(::key::function(1 + (key - SDLK_F1)));
   return "";
 }
 

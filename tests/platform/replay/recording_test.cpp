@@ -27,7 +27,7 @@ TEST(RecordingFormatTest, KeysAsWordsAndBack) {
       {"\"", "\""},                      {"#", "#"},
       {"0", "0"},                        {"\x84", "ä"},  // code page 437 a umlaut
       {"\x8e", "Ä"},                     {"\x01", "0x01"},
-      {"\xff", "0xff"},                  {std::string("\0G", 2), "0x0047"},  // Home
+      {"\xff", "0xff"},                  {std::string(key::Home), "0x0047"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(recording::keyWord(c.key), c.word);

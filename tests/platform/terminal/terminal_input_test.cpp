@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/keys.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace {
@@ -10,10 +11,11 @@ namespace {
 using namespace std::string_literals;
 using Keys = std::vector<std::string>;
 
-const std::string Up = "\0H"s, Down = "\0P"s, Left = "\0K"s, Right = "\0M"s;
-const std::string Home = "\0G"s, End = "\0O"s, PgUp = "\0I"s, PgDn = "\0Q"s, Ins = "\0R"s, Del = "\0S"s;
-const std::string F1 = "\0;"s, F5 = "\0?"s, F10 = "\0D"s, F12 = "\0\x86"s;
-const std::string Esc = "\x1b", Enter = "\r";
+const std::string Up{key::Up}, Down{key::Down}, Left{key::Left}, Right{key::Right};
+const std::string Home{key::Home}, End{key::End}, PgUp{key::PageUp}, PgDn{key::PageDown}, Ins{key::Insert},
+    Del{key::Delete};
+const std::string F1{key::function(1)}, F5{key::function(5)}, F10{key::function(10)}, F12{key::function(12)};
+const std::string Esc{key::Esc}, Enter{key::Enter};
 
 // What a burst of bytes decodes to when nothing follows it within the
 // escape delay.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keys.h"
 #include "extras/picture_viewer.h"
 #include "platform/headless/headless_host.h"
 #include "platform/window/window_font.h"
@@ -292,7 +293,7 @@ TEST_P(WindowHostTest, KeysInTheOrderTypedAlsoWhileBusy) {
   push(keyDown(SDLK_RETURN));
   // Keys that come while the game sleeps are kept for it.
   w.sleepFor(0.02);
-  EXPECT_EQ(w.readKey(0), "\0P"s);
+  EXPECT_EQ(w.readKey(0), key::Down);
   EXPECT_EQ(w.readKey(0), "\x84");
   EXPECT_EQ(w.readKey(0), "k");
   EXPECT_EQ(w.readKey(-1), "E");

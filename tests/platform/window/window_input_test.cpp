@@ -1,5 +1,7 @@
 #include "platform/window/window_input.h"
 
+#include "core/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,19 +18,19 @@ TEST(WindowInput, KeysWithoutACharacter) {
     std::string expected;
   };
   const Case cases[] = {
-      {SDLK_UP, KMOD_NONE, "\0H"s},
-      {SDLK_DOWN, KMOD_NONE, "\0P"s},
-      {SDLK_LEFT, KMOD_NONE, "\0K"s},
-      {SDLK_RIGHT, KMOD_NONE, "\0M"s},
-      {SDLK_RETURN, KMOD_NONE, "\r"},
-      {SDLK_KP_ENTER, KMOD_NONE, "\r"},
-      {SDLK_ESCAPE, KMOD_NONE, "\x1b"},
-      {SDLK_BACKSPACE, KMOD_NONE, "\b"},
-      {SDLK_HOME, KMOD_NONE, "\0G"s},
-      {SDLK_DELETE, KMOD_NONE, "\0S"s},
-      {SDLK_F1, KMOD_NONE, "\0;"s},
-      {SDLK_F10, KMOD_NONE, "\0D"s},
-      {SDLK_KP_8, KMOD_NONE, "\0H"s},  // the keypad's arrows with Num Lock off
+      {SDLK_UP, KMOD_NONE, std::string(key::Up)},
+      {SDLK_DOWN, KMOD_NONE, std::string(key::Down)},
+      {SDLK_LEFT, KMOD_NONE, std::string(key::Left)},
+      {SDLK_RIGHT, KMOD_NONE, std::string(key::Right)},
+      {SDLK_RETURN, KMOD_NONE, std::string(key::Enter)},
+      {SDLK_KP_ENTER, KMOD_NONE, std::string(key::Enter)},
+      {SDLK_ESCAPE, KMOD_NONE, std::string(key::Esc)},
+      {SDLK_BACKSPACE, KMOD_NONE, std::string(key::Backspace)},
+      {SDLK_HOME, KMOD_NONE, std::string(key::Home)},
+      {SDLK_DELETE, KMOD_NONE, std::string(key::Delete)},
+      {SDLK_F1, KMOD_NONE, std::string(key::function(1))},
+      {SDLK_F10, KMOD_NONE, std::string(key::function(10))},
+      {SDLK_KP_8, KMOD_NONE, std::string(key::Up)},  // the keypad's arrows with Num Lock off
       {SDLK_KP_8, KMOD_NUM, ""},       // with it on, the digit comes as text
       // Characters come as text in the layout's form, not from the key.
       {SDLK_a, KMOD_NONE, ""},
