@@ -16,7 +16,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recording.h"
-#include "platform/replay/recording_host.h"
+#include "platform/replay/recorder.h"
 #include "platform/replay/replay_host.h"
 #include "platform/terminal/terminal_host.h"
 #include "app/command_line.h"
@@ -117,7 +117,7 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
                    ReplayOptions{.speed = s.options.replaySpeed, .watchKeys = watched, .handOver = watched});
     host = &*replay;
   }
-  std::optional<RecordingHost> recorder;
+  std::optional<Recorder> recorder;
   if (s.record) {
     recorder.emplace(*host, *s.record, s.language, s.arguments);
     host = &*recorder;

@@ -133,19 +133,19 @@ TEST_F(ConsoleTest, PollKeyReturnsAtOnceAndKeysComeInOrder) {
 
 TEST_F(ConsoleTest, ToneWaitsOnlyForTheToneBeforeIt) {
   console().tone(525, 18.2);
-  ASSERT_EQ(host.recorder().tones.size(), 1u);
-  const RecordedTone first = host.recorder().tones[0];
+  ASSERT_EQ(host.toneLog().tones.size(), 1u);
+  const LoggedTone first = host.toneLog().tones[0];
   EXPECT_NEAR(first.seconds, 600 / (1193182.0 / 2048), 1e-9);  // about 1.03 s
   EXPECT_EQ(first.startsAt, 0);
   console().tone(784, 9.1);
-  ASSERT_EQ(host.recorder().tones.size(), 2u);
-  EXPECT_NEAR(host.recorder().tones[1].startsAt, first.seconds, 1e-9);
-  EXPECT_NEAR(host.recorder().tones[1].seconds, 300 / (1193182.0 / 2048), 1e-9);
-  EXPECT_NEAR(host.recorder().tones[1].hz, 1193180.0 / 1521, 1e-9);
+  ASSERT_EQ(host.toneLog().tones.size(), 2u);
+  EXPECT_NEAR(host.toneLog().tones[1].startsAt, first.seconds, 1e-9);
+  EXPECT_NEAR(host.toneLog().tones[1].seconds, 300 / (1193182.0 / 2048), 1e-9);
+  EXPECT_NEAR(host.toneLog().tones[1].hz, 1193180.0 / 1521, 1e-9);
   console().tone(440, 0.01);  // k rounds to 0: nothing is queued
-  EXPECT_EQ(host.recorder().tones.size(), 2u);
+  EXPECT_EQ(host.toneLog().tones.size(), 2u);
   console().tone(440, 0);
-  EXPECT_EQ(host.recorder().stops, 1);
+  EXPECT_EQ(host.toneLog().stops, 1);
   EXPECT_THROW(console().tone(36, 1), RuntimeFailure);
 }
 

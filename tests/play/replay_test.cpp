@@ -10,7 +10,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recording.h"
-#include "platform/replay/recording_host.h"
+#include "platform/replay/recorder.h"
 #include "platform/replay/replay_host.h"
 #include "random_player.h"
 #include "core/failure.h"
@@ -98,7 +98,7 @@ TEST(ReplayTest, RandomGamesReplayScreenForScreen) {
         display.setTimeOfDay(clock);
         return player.next();
       });
-      RecordingHost recorder(display, file, "fi", "NOFOTO");
+      Recorder recorder(display, file, "fi", "NOFOTO");
       recorded = play(recorder, display);
     }
     if (recorded.status >= 0) ++ended;

@@ -1,6 +1,6 @@
 // A host without a display, for tests: keys come from a script, the clock
 // is fixed, the screen is kept as the console last showed it, and tones
-// are recorded instead of played.
+// are logged with their start times instead of played.
 #pragma once
 
 #include <deque>
@@ -19,18 +19,18 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script ran out") {}
 };
 
-struct RecordedTone {
+struct LoggedTone {
   double startsAt;
   double hz;
   double seconds;
 };
 
-class RecordingSpeaker : public Speaker {
+class ToneLog : public Speaker {
  public:
-  explicit RecordingSpeaker(const double& clock) : clock_(clock) {}
+  explicit ToneLog(const double& clock) : clock_(clock) {}
   void play(double hz, double seconds) override { tones.push_back({clock_, hz, seconds}); }
   void stop() override { ++stops; }
-  std::vector<RecordedTone> tones;
+  std::vector<LoggedTone> tones;
   int stops = 0;
 
  private:
@@ -68,7 +68,7 @@ class HeadlessHost : public Host {
 
   const Screen& shown() const { return shown_; }
   int presents() const { return presents_; }
-  RecordingSpeaker& recorder() { return speaker_; }
+  ToneLog& toneLog() { return speaker_; }
 
   // Polls that found no key and waited no time, in a row, before the host
   // decides that the game would wait for ever.
@@ -83,5 +83,5 @@ class HeadlessHost : public Host {
   int idlePolls_ = 0;
   std::function<std::string()> keySource_;
   std::function<void(const Screen&)> presentCheck_;
-  RecordingSpeaker speaker_{now_};
+  ToneLog speaker_{now_};
 };

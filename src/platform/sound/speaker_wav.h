@@ -1,5 +1,5 @@
-// A speaker that records: every tone's samples at its start time, written
-// out as a WAV file. Lets tests hear the tunes without a sound device.
+// A speaker that keeps every tone's samples at its start time, to be
+// written out as a WAV file. Lets tests hear the tunes without a sound device.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ class WavSpeaker : public Speaker {
   // Mono 16-bit samples from clock 0 on; silence between tones.
   const std::vector<std::int16_t>& samples() const { return samples_; }
   int sampleRate() const { return rate_; }
-  // Writes the recording as a PCM WAV file; false when it cannot.
+  // Writes the samples as a PCM WAV file; false when it cannot.
   bool save(const std::string& path) const;
 
  private:

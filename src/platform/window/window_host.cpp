@@ -16,8 +16,8 @@
 #include "platform/window/window_input.h"
 #include "platform/window/window_render.h"
 
-using windowview::kImageHeight;
-using windowview::kImageWidth;
+using windowrender::kImageHeight;
+using windowrender::kImageWidth;
 
 namespace {
 
@@ -82,7 +82,7 @@ struct WindowHost::Impl {
       if (!direct && options.drawing == Drawing::Direct) fail("the window's pixels cannot be drawn in");
       if (!direct) createRenderer();
     }
-    pixels = std::make_unique<windowview::Image>();
+    pixels = std::make_unique<windowrender::Image>();
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
   }
@@ -163,14 +163,14 @@ struct WindowHost::Impl {
   void update() {
     // Nobody sees a minimized window: it is drawn when it comes back.
     if (minimized) return;
-    const windowview::Phases phases = windowview::visiblePhases(shown, windowview::phasesAt(phaseNow()));
-    windowview::RowSpan rows{1, kRows};
-    if (havePainted) rows = windowview::changedRows(painted, paintedPhases, shown, phases);
+    const windowrender::Phases phases = windowrender::visiblePhases(shown, windowrender::phasesAt(phaseNow()));
+    windowrender::RowSpan rows{1, kRows};
+    if (havePainted) rows = windowrender::changedRows(painted, paintedPhases, shown, phases);
     if (rows.first > rows.last) {
       if (needShow) show();
       return;
     }
-    windowview::render(shown, phases, *pixels, rows);
+    windowrender::render(shown, phases, *pixels, rows);
     painted = shown;
     paintedPhases = phases;
     havePainted = true;
@@ -181,12 +181,12 @@ struct WindowHost::Impl {
     const int top = (rows.first - 1) * 16;
     const SDL_Rect area{0, top, kImageWidth, (rows.last - rows.first + 1) * 16};
     SDL_UpdateTexture(image, &area, &(*pixels)[static_cast<std::size_t>(top) * kImageWidth],
-                      kImageWidth * static_cast<int>(sizeof(windowview::Pixel)));
+                      kImageWidth * static_cast<int>(sizeof(windowrender::Pixel)));
     show();
   }
 
   // Into the window's own pixels: the rows that changed, or everything.
-  void paintDirect(windowview::RowSpan rows, bool all) {
+  void paintDirect(windowrender::RowSpan rows, bool all) {
     needShow = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
@@ -195,7 +195,7 @@ struct WindowHost::Impl {
     directSurface = surface;
     directWidth = surface->w;
     directHeight = surface->h;
-    const windowview::Rect fit = windowview::fitImage(surface->w, surface->h, options.aspect);
+    const windowrender::Rect fit = windowrender::fitImage(surface->w, surface->h, options.aspect);
     const int k = fit.w / kImageWidth;
     const bool whole = k >= 1 && fit.w == k * kImageWidth && fit.h == k * kImageHeight;
     if (!whole) all = true;
@@ -203,7 +203,7 @@ struct WindowHost::Impl {
     const int first = all ? 0 : (rows.first - 1) * 16;
     const int end = all ? kImageHeight : rows.last * 16;
     if (whole) {
-      windowview::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
+      windowrender::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
                              surface->pitch / 4, fit.x, fit.y);
     } else {
       stretchDirect(surface, fit);
@@ -218,7 +218,7 @@ struct WindowHost::Impl {
 
   // As the renderer does it: whole multiples at least as large, then
   // smoothly down, so the rows stay even and sharp.
-  void stretchDirect(SDL_Surface* surface, const windowview::Rect& fit) {
+  void stretchDirect(SDL_Surface* surface, const windowrender::Rect& fit) {
     const int k = std::max({1, (fit.w + kImageWidth - 1) / kImageWidth, (fit.h + kImageHeight - 1) / kImageHeight});
     if (stretchPixels == nullptr || stretchPixels->w != k * kImageWidth ||
         stretchPixels->format->format != surface->format->format) {
@@ -226,7 +226,7 @@ struct WindowHost::Impl {
       stretchPixels = SDL_CreateRGBSurfaceWithFormat(0, k * kImageWidth, k * kImageHeight, 32, surface->format->format);
       if (stretchPixels == nullptr) return;
     }
-    windowview::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
+    windowrender::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
                            stretchPixels->pitch / 4, 0, 0);
     SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SoftStretchLinear(stretchPixels, nullptr, surface, &target);
@@ -237,7 +237,7 @@ struct WindowHost::Impl {
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    const windowview::Rect fit = windowview::fitImage(outW, outH, options.aspect);
+    const windowrender::Rect fit = windowrender::fitImage(outW, outH, options.aspect);
     const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -343,7 +343,7 @@ struct WindowHost::Impl {
     const double now = monotonicNow();
     int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, now);
     const double phase = phaseNow();
-    const double turn = windowview::nextPhaseChange(shown, phase);
+    const double turn = windowrender::nextPhaseChange(shown, phase);
     if (turn >= 0 && presented && !minimized) {
       const int untilTurn = millisecondsUntil(turn, phase);
       wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
@@ -364,13 +364,13 @@ struct WindowHost::Impl {
   SDL_Surface* stretchPixels = nullptr;
   int stretchW = 0;
   int stretchH = 0;
-  std::unique_ptr<windowview::Image> pixels;
+  std::unique_ptr<windowrender::Image> pixels;
   std::unique_ptr<Speaker> speaker;
 
   Screen shown;
   bool presented = false;
   Screen painted;
-  windowview::Phases paintedPhases;
+  windowrender::Phases paintedPhases;
   bool havePainted = false;
   bool needShow = false;
   bool minimized = false;

@@ -6,7 +6,7 @@
 
 #include "platform/window/window_font.h"
 
-namespace windowview {
+namespace windowrender {
 
 namespace {
 
@@ -171,4 +171,4 @@ void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint
   }
 }
 
-}  // namespace windowview
+}  // namespace windowrender

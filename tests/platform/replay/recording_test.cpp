@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recording.h"
-#include "platform/replay/recording_host.h"
+#include "platform/replay/recorder.h"
 #include "platform/replay/replay_host.h"
 #include "core/console.h"
 
@@ -130,7 +130,7 @@ TEST(RecorderTest, WritesWhatPassesThroughAndGivesTheSameValues) {
   inner.press(key::Up);
   inner.type("ä");
   std::ostringstream out;
-  RecordingHost rec(inner, out, "fi", "NOFOTO");
+  Recorder rec(inner, out, "fi", "NOFOTO");
   inner.sleepFor(1.0);  // the recorder's own clock starts at 0
   EXPECT_EQ(rec.readKey(-1), key::Up);
   EXPECT_EQ(rec.readKey(250), "\x84");

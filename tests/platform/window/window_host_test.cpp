@@ -130,8 +130,8 @@ TEST_P(WindowHostTest, TitleScreenCellForCell) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = title.at(r, c);
-      expectCell(s, 1, r, c, cell.ch, windowview::textColour(cell.attr.fg) & 0xFFFFFF,
-                 windowview::textColour(cell.attr.bg) & 0xFFFFFF);
+      expectCell(s, 1, r, c, cell.ch, windowrender::textColour(cell.attr.fg) & 0xFFFFFF,
+                 windowrender::textColour(cell.attr.bg) & 0xFFFFFF);
       if (HasFailure()) return;
     }
 }
@@ -182,7 +182,7 @@ TEST_P(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
     for (int y = 0; y < kGraphicsHeight; ++y)
       for (int x = 0; x < kGraphicsWidth; ++x) {
         const std::uint32_t want =
-            windowview::paletteColour(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]) & 0xFFFFFF;
+            windowrender::paletteColour(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]) & 0xFFFFFF;
         for (int d = 0; d < 4; ++d)
           if (s.at(2 * x + d % 2, 2 * y + d / 2) != want)
             FAIL() << "frame " << frames << " pixel " << x << "," << y << ": " << std::hex << s.at(2 * x, 2 * y)

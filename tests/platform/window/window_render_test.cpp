@@ -9,11 +9,11 @@
 
 namespace {
 
-using windowview::Image;
-using windowview::Phases;
-using windowview::Pixel;
+using windowrender::Image;
+using windowrender::Phases;
+using windowrender::Pixel;
 
-Pixel at(const Image& image, int x, int y) { return image[static_cast<std::size_t>(y * windowview::kImageWidth + x)]; }
+Pixel at(const Image& image, int x, int y) { return image[static_cast<std::size_t>(y * windowrender::kImageWidth + x)]; }
 
 // The glyphs as the VGA font draws them, written out here so that a font
 // read in the wrong order or through the wrong code page shows up.
@@ -38,9 +38,9 @@ TEST(WindowRender, VgaColoursAndPaletteWidening) {
   const Pixel expected[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
                               0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
                               0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(windowview::textColour(c), expected[c]) << c;
-  EXPECT_EQ(windowview::paletteColour({63, 0, 32}), 0xFFFF0082u);
-  EXPECT_EQ(windowview::paletteColour({1, 62, 16}), 0xFF04FB41u);
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(windowrender::textColour(c), expected[c]) << c;
+  EXPECT_EQ(windowrender::paletteColour({63, 0, 32}), 0xFFFF0082u);
+  EXPECT_EQ(windowrender::paletteColour({1, 62, 16}), 0xFF04FB41u);
 }
 
 TEST(WindowRender, BlinkAndCursorFollowTheTextModesFrames) {
@@ -56,23 +56,23 @@ TEST(WindowRender, BlinkAndCursorFollowTheTextModesFrames) {
       {10.0, false, false},
   };
   for (const Case& c : cases) {
-    const Phases p = windowview::phasesAt(c.seconds);
+    const Phases p = windowrender::phasesAt(c.seconds);
     EXPECT_EQ(p.blinkShown, c.blink) << c.seconds;
     EXPECT_EQ(p.cursorShown, c.cursor) << c.seconds;
   }
 
   Screen plain;
-  EXPECT_LT(windowview::nextPhaseChange(plain, 1.0), 0) << "nothing blinks: no reason to wake";
+  EXPECT_LT(windowrender::nextPhaseChange(plain, 1.0), 0) << "nothing blinks: no reason to wake";
   Screen blinking;
   blinking.at(3, 3).attr.blink = true;
-  EXPECT_NEAR(windowview::nextPhaseChange(blinking, 0.1), 16.0 / 70, 1e-9);
+  EXPECT_NEAR(windowrender::nextPhaseChange(blinking, 0.1), 16.0 / 70, 1e-9);
   Screen cursor;
   cursor.cursorVisible = true;
-  EXPECT_NEAR(windowview::nextPhaseChange(cursor, 0.1), 8.0 / 70, 1e-9);
-  EXPECT_NEAR(windowview::nextPhaseChange(cursor, 8.0 / 70), 16.0 / 70, 1e-9);
+  EXPECT_NEAR(windowrender::nextPhaseChange(cursor, 0.1), 8.0 / 70, 1e-9);
+  EXPECT_NEAR(windowrender::nextPhaseChange(cursor, 8.0 / 70), 16.0 / 70, 1e-9);
   // The picture page has no blink and no cursor.
   cursor.graphicsMode = true;
-  EXPECT_LT(windowview::nextPhaseChange(cursor, 0.1), 0);
+  EXPECT_LT(windowrender::nextPhaseChange(cursor, 0.1), 0);
 }
 
 TEST(WindowRender, CellsBlinkingCellsAndTheCursor) {
@@ -84,7 +84,7 @@ TEST(WindowRender, CellsBlinkingCellsAndTheCursor) {
   s.cursorColumn = 81;  // a pending wrap shows the cursor in column 80
   auto image = std::make_unique<Image>();
   for (const bool blinkShown : {true, false}) {
-    windowview::render(s, {blinkShown, true}, *image);
+    windowrender::render(s, {blinkShown, true}, *image);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 8; ++x) {
         const bool a = windowfont::lit('A', x, y);
@@ -95,7 +95,7 @@ TEST(WindowRender, CellsBlinkingCellsAndTheCursor) {
         EXPECT_EQ(at(*image, 79 * 8 + x, 24 * 16 + y), underline ? 0xFFAAAAAAu : 0xFF000000u) << x << "," << y;
       }
   }
-  windowview::render(s, {true, false}, *image);
+  windowrender::render(s, {true, false}, *image);
   EXPECT_EQ(at(*image, 79 * 8, 24 * 16 + 13), 0xFF000000u) << "the cursor's dark phase";
 }
 
@@ -109,7 +109,7 @@ TEST(WindowRender, PicturePageDoubledWithTextOverIt) {
   s.graphics.pixels[199 * 320 + 7] = 5;
   s.at(10, 40) = {'A', {15, 0, true}};  // text on the page does not blink
   auto image = std::make_unique<Image>();
-  windowview::render(s, {false, false}, *image);
+  windowrender::render(s, {false, false}, *image);
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) {
       EXPECT_EQ(at(*image, dx, dy), 0xFFFF0000u);
@@ -127,17 +127,17 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   Screen b = a;
   const Phases on{true, true};
   const Phases off{false, false};
-  auto span = windowview::changedRows(a, on, b, on);
+  auto span = windowrender::changedRows(a, on, b, on);
   EXPECT_GT(span.first, span.last);
   b.at(7, 3).ch = 'x';
   b.at(12, 80).attr.bg = 2;
-  span = windowview::changedRows(a, on, b, on);
+  span = windowrender::changedRows(a, on, b, on);
   EXPECT_EQ(span.first, 7);
   EXPECT_EQ(span.last, 12);
   // A blink turn changes only the rows with blinking cells.
   Screen c = a;
   c.at(20, 1).attr.blink = true;
-  span = windowview::changedRows(c, on, c, off);
+  span = windowrender::changedRows(c, on, c, off);
   EXPECT_EQ(span.first, 20);
   EXPECT_EQ(span.last, 20);
   // The cursor moving repaints where it was and where it is.
@@ -146,7 +146,7 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   d.cursorRow = 4;
   Screen e = d;
   e.cursorRow = 9;
-  span = windowview::changedRows(d, on, e, on);
+  span = windowrender::changedRows(d, on, e, on);
   EXPECT_EQ(span.first, 4);
   EXPECT_EQ(span.last, 9);
   // Any change of the picture is everything.
@@ -154,7 +154,7 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   f.graphicsMode = true;
   Screen g = f;
   g.graphics.palette[200][0] = 1;
-  span = windowview::changedRows(f, on, g, on);
+  span = windowrender::changedRows(f, on, g, on);
   EXPECT_EQ(span.first, 1);
   EXPECT_EQ(span.last, 25);
 }
@@ -178,14 +178,14 @@ TEST(WindowRender, ChangedRowsDrawnOverTheLastImageMatchAWholeDrawing) {
     after.at(17, 80) = {0xDB, {12, 0, false}};
     after.cursorRow = 12;
     const Phases phases{false, true};
-    const windowview::RowSpan rows = windowview::changedRows(before, phases, after, phases);
+    const windowrender::RowSpan rows = windowrender::changedRows(before, phases, after, phases);
     EXPECT_EQ(rows.first, 3);
     EXPECT_EQ(rows.last, 17);
     auto partly = std::make_unique<Image>();
-    windowview::render(before, phases, *partly);
-    windowview::render(after, phases, *partly, rows);
+    windowrender::render(before, phases, *partly);
+    windowrender::render(after, phases, *partly, rows);
     auto wholly = std::make_unique<Image>();
-    windowview::render(after, phases, *wholly);
+    windowrender::render(after, phases, *wholly);
     EXPECT_TRUE(*partly == *wholly) << (before.graphicsMode ? "picture page" : "text");
   }
 }
@@ -194,7 +194,7 @@ TEST(WindowRender, ImageFitsTheWindowByWholeMultiples) {
   struct Case {
     int w, h;
     bool aspect;
-    windowview::Rect fit;
+    windowrender::Rect fit;
   };
   const Case cases[] = {
       {640, 400, false, {0, 0, 640, 400}},
@@ -212,7 +212,7 @@ TEST(WindowRender, ImageFitsTheWindowByWholeMultiples) {
       {0, 0, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(windowview::fitImage(c.w, c.h, c.aspect), c.fit) << c.w << "x" << c.h << (c.aspect ? " 4:3" : "");
+    EXPECT_EQ(windowrender::fitImage(c.w, c.h, c.aspect), c.fit) << c.w << "x" << c.h << (c.aspect ? " 4:3" : "");
 }
 
 }  // namespace

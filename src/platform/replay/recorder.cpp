@@ -1,9 +1,8 @@
-#include "platform/replay/recording_host.h"
+#include "platform/replay/recorder.h"
 
 #include "platform/replay/recording.h"
 
-RecordingHost::RecordingHost(Host& inner, std::ostream& out, std::string_view language,
-                             std::string_view arguments)
+Recorder::Recorder(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments)
     : inner_(inner), out_(out), start_(inner.monotonicSeconds()) {
   write(recording::headerLine(VALTAKOURA_VERSION, language, arguments));
   inner_.watchSize([this](int columns, int rows) {
@@ -17,12 +16,12 @@ RecordingHost::RecordingHost(Host& inner, std::ostream& out, std::string_view la
   });
 }
 
-void RecordingHost::write(const std::string& line) {
+void Recorder::write(const std::string& line) {
   out_ << line;
   out_.flush();
 }
 
-std::string RecordingHost::readKey(int timeoutMs) {
+std::string Recorder::readKey(int timeoutMs) {
   std::string k = inner_.readKey(timeoutMs);
   recording::Event e;
   e.kind = k.empty() ? recording::Event::Kind::Timeout : recording::Event::Kind::Key;
@@ -32,7 +31,7 @@ std::string RecordingHost::readKey(int timeoutMs) {
   return k;
 }
 
-double RecordingHost::timeOfDay() {
+double Recorder::timeOfDay() {
   recording::Event e;
   e.kind = recording::Event::Kind::Clock;
   e.clock = inner_.timeOfDay();
@@ -40,7 +39,7 @@ double RecordingHost::timeOfDay() {
   return e.clock;
 }
 
-double RecordingHost::monotonicSeconds() {
+double Recorder::monotonicSeconds() {
   recording::Event e;
   e.kind = recording::Event::Kind::Mono;
   e.time = sinceStart();

@@ -9,10 +9,10 @@
 
 #include "core/host.h"
 
-class RecordingHost : public Host {
+class Recorder : public Host {
  public:
   // Writes the header at once; times count from now.
-  RecordingHost(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments);
+  Recorder(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments);
 
   void present(const Screen& screen) override { inner_.present(screen); }
   std::string readKey(int timeoutMs) override;
