@@ -18,7 +18,9 @@
 #include "platform/replay/recording.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_host.h"
+#include "platform/system/modules.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/window/window_host.h"
 #include "app/command_line.h"
 #include "core/cp437.h"
 #include "core/game.h"
@@ -26,13 +28,8 @@
 #include "title/startup.h"
 #include "core/translation.h"
 
-#ifdef VALTAKOURA_HAVE_WINDOW
-#include "platform/window/window_host.h"
-#endif
-
 namespace {
 
-#ifdef VALTAKOURA_HAVE_WINDOW
 bool haveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -40,7 +37,17 @@ bool haveDisplay() {
   }
   return false;
 }
-#endif
+
+// The window's module, opened only now that a window is wanted; null when
+// it cannot be, with the reason for the player.
+RunInWindowEntry openWindow(std::string& problem) {
+  const Module module = openModule("window");
+  const auto entry = reinterpret_cast<RunInWindowEntry>(moduleSymbol(module, VALTAKOURA_RUN_IN_WINDOW_SYMBOL));
+  if (entry == nullptr)
+    problem = module.missing ? "this build has no window (it was made without SDL2)"
+                             : "cannot open the window: " + (module.problem.empty() ? "no entry point" : module.problem);
+  return entry;
+}
 
 // What the options ask of a run besides the game itself.
 struct Session {
@@ -195,17 +202,19 @@ int main(int argc, char** argv) {
     }));
   }
   const auto play = [&](Host& host) { return runGame(host, session, true); };
-#ifdef VALTAKOURA_HAVE_WINDOW
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
-    WindowOptions window;
-    window.aspect = options.aspect;
-    return finish(session, runInWindow(play, std::move(window)));
+    std::string problem;
+    if (const RunInWindowEntry runWindow = openWindow(problem)) {
+      WindowOptions window;
+      window.aspect = options.aspect;
+      return finish(session, runWindow(play, window));
+    }
+    // Started from a launcher the terminal is the next best; asked for
+    // by name, the window's absence is told.
+    if (options.window) {
+      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", problem.c_str());
+      return 1;
+    }
   }
-#else
-  if (options.window) {
-    std::fputs("valtakoura: this build has no window (it was made without SDL2); play in a terminal.\n", stderr);
-    return 1;
-  }
-#endif
   return finish(session, runInTerminal(play));
 }

@@ -26,10 +26,14 @@ std::string findDataFile(std::string_view name, const std::vector<std::string>& 
   return file;
 }
 
-std::vector<std::string> dataDirectories() {
+std::string executablePath() {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), ec ? std::string() : executable.string());
+  return ec ? std::string() : executable.string();
+}
+
+std::vector<std::string> dataDirectories() {
+  return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), executablePath());
 }
 
 std::string findDataFile(std::string_view name) { return findDataFile(name, dataDirectories()); }

@@ -18,6 +18,10 @@ std::vector<std::string> dataDirectories(const char* overrideDir, const std::str
 // it fails the way a missing file always has.
 std::string findDataFile(std::string_view name, const std::vector<std::string>& directories);
 
+// This process's executable (/proc/self/exe), or empty when it cannot be
+// read.
+std::string executablePath();
+
 // dataDirectories of this process: its environment and /proc/self/exe.
 std::vector<std::string> dataDirectories();
 

@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/speaker.h"
 #include "platform/sound/speaker_wav.h"
+#include "platform/system/modules.h"
 
 namespace {
 
@@ -118,4 +120,11 @@ std::unique_ptr<Speaker> makeAlsaSpeaker() {
     return nullptr;
   }
   return std::make_unique<AlsaSpeaker>(pcm);
+}
+
+// The module's entry points.
+VALTAKOURA_EXPORT_MODULE_VERSION
+
+extern "C" __attribute__((visibility("default"))) Speaker* valtakoura_alsa_speaker() {
+  return makeAlsaSpeaker().release();
 }

@@ -75,3 +75,8 @@ class WindowHost : public Host {
 // Returns the game's exit status; when no window can be opened, says why in
 // one line on stderr and returns non-zero without running the game.
 int runInWindow(const std::function<int(Host&)>& game, WindowOptions options);
+
+// The window module's entry, by this name: runInWindow, taking the options
+// over, for a game that opens the module with dlopen.
+#define VALTAKOURA_RUN_IN_WINDOW_SYMBOL "valtakoura_run_in_window"
+using RunInWindowEntry = int (*)(const std::function<int(Host&)>& game, WindowOptions& options);
