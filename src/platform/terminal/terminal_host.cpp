@@ -24,6 +24,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/sound/speaker.h"
+#include "platform/system/modules.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
@@ -306,9 +307,7 @@ class TerminalSession {
   // before the game reads a key; keys typed meanwhile are kept for the
   // host's decoder.
   void askAboutPictures() {
-    bool needsQuestion = false;
-    termpic::chooseFromEnvironment(termpic::currentEnvironment(Depth::Colors256), needsQuestion);
-    if (!needsQuestion) return;
+    if (!termpic::questionNeeded(termpic::currentEnvironment(Depth::Colors256))) return;
     reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
   }
 
@@ -326,6 +325,14 @@ class TerminalSession {
 
 // ---------------------------------------------------------------------------
 
+// Without the pictures module: the page stays black under its text.
+class NoPictures : public termpic::PictureEncoder {
+ public:
+  termpic::Mode mode() const override { return termpic::Mode::None; }
+  std::string encode(const Screen&, const termpic::Area&) override { return ""; }
+  std::string removal() const override { return ""; }
+};
+
 class TerminalHost : public Host {
  public:
   explicit TerminalHost(const termpic::TerminalReply& reply)
@@ -337,10 +344,6 @@ class TerminalHost : public Host {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
-    const termpic::Environment env = termpic::currentEnvironment(depth_);
-    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
-    // A picture the terminal keeps must not outlive a fatal signal either.
-    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
     // Keys typed while the terminal was being asked come first.
     take(reply_.otherBytes);
   }
@@ -469,7 +472,7 @@ class TerminalHost : public Host {
 
     // Over a picture a changed cell may uncover pixels: it is all drawn
     // again, on a cleared terminal, past the writer.
-    const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+    const bool picture = shown_.graphicsMode && pictures().mode() != termpic::Mode::None;
     const bool sameText = shown_.cells == paintedScreen_.cells && shown_.cursorVisible == paintedScreen_.cursorVisible &&
                           shown_.cursorRow == paintedScreen_.cursorRow &&
                           shown_.cursorColumn == paintedScreen_.cursorColumn;
@@ -504,6 +507,21 @@ class TerminalHost : public Host {
       for (int col = 1; col <= kCols; ++col)
         looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
     writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+  }
+
+  // The pictures module, opened at the first picture: chafa and glib are
+  // mapped only in a game that shows one. Without the module the text
+  // printed on the page is shown alone.
+  termpic::PictureEncoder& pictures() {
+    if (pictures_) return *pictures_;
+    const auto open = reinterpret_cast<termpic::OpenPictureEncoder>(
+        moduleSymbol(openModule("pictures"), VALTAKOURA_PICTURE_ENCODER_SYMBOL));
+    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    if (open != nullptr) pictures_.reset(open(env, reply_, hasDim_));
+    if (!pictures_) pictures_ = std::make_unique<NoPictures>();
+    // A picture the terminal keeps must not outlive a fatal signal either.
+    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
+    return *pictures_;
   }
 
   static termupdate::Capabilities capabilities(Depth depth) {
@@ -652,7 +670,7 @@ class TerminalHost : public Host {
   std::unique_ptr<Speaker> speaker_;
   SizeListener sizeListener_;
   termpic::TerminalReply reply_;
-  std::unique_ptr<termpic::Encoder> pictures_;
+  std::unique_ptr<termpic::PictureEncoder> pictures_;  // made at the first picture
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   termupdate::Writer writer_;

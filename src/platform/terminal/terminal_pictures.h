@@ -73,6 +73,9 @@ struct Choice {
 Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion);
 // The same with the terminal's answer taken in.
 Choice choose(const Environment& env, const TerminalReply& reply);
+// Whether the terminal is asked at start-up, which needsQuestion above
+// tells too; without chafa, so that a game showing no picture never maps it.
+bool questionNeeded(const Environment& env);
 
 // The characters symbol pictures are drawn with. Terminal emulators'
 // fonts have the block elements: halves and quadrants. The Linux console's
@@ -123,16 +126,31 @@ struct TextCell {
 };
 std::vector<TextCell> textOverPicture(const Screen& screen, int rows);
 
+// What the host draws pictures with: the Encoder below, made by the
+// pictures module, which alone links chafa (with glib) and zlib.
+class PictureEncoder {
+ public:
+  virtual ~PictureEncoder() = default;
+  virtual Mode mode() const = 0;
+  virtual std::string encode(const Screen& screen, const Area& area) = 0;
+  virtual std::string removal() const = 0;
+};
+
+// The pictures module's entry, by this name: an encoder for the terminal
+// of this environment and answer; the caller owns it.
+#define VALTAKOURA_PICTURE_ENCODER_SYMBOL "valtakoura_picture_encoder"
+using OpenPictureEncoder = PictureEncoder* (*)(const Environment& env, const TerminalReply& reply, bool hasDim);
+
 // Encodes screens for one terminal. Keeps chafa's terminal description and
 // symbols between frames, so a colour shift costs only the encoding.
-class Encoder {
+class Encoder : public PictureEncoder {
  public:
   Encoder(const Environment& env, Choice choice, bool hasDim);
-  ~Encoder();
+  ~Encoder() override;
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
-  Mode mode() const { return choice_.mode; }
+  Mode mode() const override { return choice_.mode; }
   termcolor::Depth depth() const { return choice_.depth; }
 
   // The bytes that draw the screen's graphics page with its text cells on
@@ -140,11 +158,11 @@ class Encoder {
   // picture, text, attributes reset at the end. The cursor is left
   // anywhere; the caller puts it back. Empty for Mode::None (the caller
   // draws the text cells itself).
-  std::string encode(const Screen& screen, const Area& area);
+  std::string encode(const Screen& screen, const Area& area) override;
 
   // What removes a shown picture beyond clearing the text screen: kitty
   // keeps its images until deleted.
-  std::string removal() const;
+  std::string removal() const override;
 
  private:
   std::string textOver(const Screen& screen, const Area& area) const;
