@@ -2,9 +2,12 @@
 // cursor, and the 320 x 200 indexed graphics page used by the picture viewer.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
@@ -26,9 +29,35 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The page's pixels, row by row, all 0 until one is set. Every screen (the
+// console's, each host's copies of what it shows) would otherwise carry
+// 64000 bytes that only the start-up pictures use; unset, they take none.
+class PagePixels {
+ public:
+  static constexpr std::size_t kCount = std::size_t{kGraphicsWidth} * kGraphicsHeight;
+
+  const std::uint8_t& operator[](std::size_t i) const { return data()[i]; }
+  std::uint8_t& operator[](std::size_t i) {
+    if (bytes_.empty()) bytes_.assign(kCount, 0);
+    return bytes_[i];
+  }
+  const std::uint8_t* data() const { return bytes_.empty() ? kUnset.data() : bytes_.data(); }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + kCount; }
+  static constexpr std::size_t size() { return kCount; }
+
+  friend bool operator==(const PagePixels& a, const PagePixels& b) {
+    return a.bytes_.empty() == b.bytes_.empty() ? a.bytes_ == b.bytes_ : std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static inline const std::array<std::uint8_t, kCount> kUnset{};
+  std::vector<std::uint8_t> bytes_;
+};
+
 // 320 x 200 pixels of palette indexes and a palette of 6-bit components.
 struct GraphicsPage {
-  std::array<std::uint8_t, kGraphicsWidth * kGraphicsHeight> pixels{};
+  PagePixels pixels;
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
 };
 
