@@ -61,16 +61,15 @@ WINDOW_LIBRARIES = re.compile(r"lib(SDL2|pulse|X11|xcb|wayland)")
 
 
 def terminal_game_links_no_window(deb):
-    """The game links neither SDL2 nor ALSA; its modules do, and are found
-    beside it in the unpacked tree."""
+    """The game links neither SDL2, ALSA nor chafa; its modules do."""
     with Unpacked(deb) as u:
         linked = run("ldd", u.path("usr", "games", "valtakoura")).stdout
-        check(not WINDOW_LIBRARIES.search(linked) and "libasound" not in linked,
-              f"the terminal game links the window's or ALSA's libraries:\n{linked}")
+        check(not WINDOW_LIBRARIES.search(linked) and "libasound" not in linked and "libchafa" not in linked,
+              f"the terminal game links the window's, ALSA's or chafa's libraries:\n{linked}")
         modules = [os.path.join(d, f) for d, _, files in os.walk(u.path("usr", "lib")) for f in files if f.endswith(".so")]
         names = sorted(os.path.basename(m) for m in modules)
-        check(names == ["alsa.so", "window.so"], f"the modules are {names}")
-        for module, library in (("window.so", "libSDL2"), ("alsa.so", "libasound")):
+        check(names == ["alsa.so", "pictures.so", "window.so"], f"the modules are {names}")
+        for module, library in (("window.so", "libSDL2"), ("alsa.so", "libasound"), ("pictures.so", "libchafa")):
             path = next(m for m in modules if m.endswith("/" + module))
             check(library in run("ldd", path).stdout, f"{module} does not link {library}")
 
