@@ -51,7 +51,8 @@ class PagePixels {
   }
 
  private:
-  static inline const std::array<std::uint8_t, kCount> kUnset{};
+  // Never written; not const, so that it lies in .bss and not in the file.
+  static inline std::array<std::uint8_t, kCount> kUnset{};
   std::vector<std::uint8_t> bytes_;
 };
 
