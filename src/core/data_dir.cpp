@@ -36,4 +36,12 @@ std::vector<std::string> dataDirectories() {
   return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), executablePath());
 }
 
+bool isInstalledGame(const std::string& executable) {
+  if (executable.empty()) return false;
+  std::error_code ec;
+  return fs::is_directory((fs::path(executable).parent_path() / VALTAKOURA_DATA_FROM_BINARY).lexically_normal(), ec);
+}
+
+bool isInstalledGame() { return isInstalledGame(executablePath()); }
+
 std::string findDataFile(std::string_view name) { return findDataFile(name, dataDirectories()); }

@@ -98,7 +98,7 @@ TEST(ReplayTest, RandomGamesReplayScreenForScreen) {
         display.setTimeOfDay(clock);
         return player.next();
       });
-      Recorder recorder(display, file, "fi", "NOFOTO");
+      Recorder recorder(display, file, "fi", "NOFOTO", {});
       recorded = play(recorder, display);
     }
     if (recorded.status >= 0) ++ended;

@@ -208,7 +208,7 @@ std::vector<TextCell> textOverPicture(const Screen& screen, int rows) {
   for (int r = 1; r <= std::min(rows, kRows); ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = screen.at(r, c);
-      if (cell.ch != ' ' && cell.ch != 0) out.push_back({r, c, cell});
+      if (standsOverPicture(cell)) out.push_back({r, c, cell});
     }
   return out;
 }

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/terminal_colors.h"
 #include "core/screen.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_update.h"
 
 namespace termpic {
 
@@ -125,6 +126,7 @@ struct TextCell {
   Cell cell;
 };
 std::vector<TextCell> textOverPicture(const Screen& screen, int rows);
+inline bool standsOverPicture(const Cell& cell) { return cell.ch != ' ' && cell.ch != 0; }
 
 // What the host draws pictures with: the Encoder below, made by the
 // pictures module, which alone links chafa (with glib) and zlib.
@@ -133,6 +135,7 @@ class PictureEncoder {
   virtual ~PictureEncoder() = default;
   virtual Mode mode() const = 0;
   virtual std::string encode(const Screen& screen, const Area& area) = 0;
+  virtual const std::vector<termupdate::Look>& symbolCells(const Screen& screen, int rows) = 0;
   virtual std::string removal() const = 0;
 };
 
@@ -156,9 +159,16 @@ class Encoder : public PictureEncoder {
   // The bytes that draw the screen's graphics page with its text cells on
   // top over the area, on a terminal cleared to black: cursor moves,
   // picture, text, attributes reset at the end. The cursor is left
-  // anywhere; the caller puts it back. Empty for Mode::None (the caller
-  // draws the text cells itself).
+  // anywhere; the caller puts it back. Empty for Mode::None and
+  // Mode::Symbols (the caller draws the text cells itself, and the symbols'
+  // cells with them).
   std::string encode(const Screen& screen, const Area& area) override;
+
+  // The picture in character cells (Mode::Symbols): kCols x rows cells,
+  // row by row, in the terminal's own colour numbers, for the update
+  // writer, which then sends only the cells that changed. The text over
+  // the picture is the caller's. The same page again costs nothing.
+  const std::vector<termupdate::Look>& symbolCells(const Screen& screen, int rows) override;
 
   // What removes a shown picture beyond clearing the text screen: kitty
   // keeps its images until deleted.
