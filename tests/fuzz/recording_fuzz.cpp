@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const recording::Recording& r = p.recording;
   const std::string header = recording::headerLine(r.gameVersion, r.language, r.arguments);
-  std::string written = header;
+  // Written in the current format, which always has a save line: a
+  // recording of format 1 (none) gets "save none".
+  std::string written = header + recording::saveLine(r.save.value_or(recording::StartSave{}));
   for (const recording::Event& e : r.events) written += recording::eventLine(e);
   const recording::Parsed again = recording::parse(written);
   // Key times are written to the microsecond, so a recording whose times
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const recording::Recording& b = again.recording;
   require(b.gameVersion == r.gameVersion && b.language == r.language && b.arguments == r.arguments);
   require(b.events.size() == r.events.size());
+  require(b.save.has_value());
+  if (r.save) require(b.save->kind == r.save->kind && b.save->text == r.save->text);
   for (std::size_t i = 0; i < r.events.size(); ++i) {
     const recording::Event &x = r.events[i], &y = b.events[i];
     require(x.kind == y.kind && x.key == y.key && x.columns == y.columns && x.rows == y.rows);
