@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording.h"
+#include "platform/replay/recording.h"
 
 namespace {
 
