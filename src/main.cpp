@@ -18,7 +18,11 @@
 #include "platform/recording.h"
 #include "platform/recording_host.h"
 #include "platform/replay_host.h"
+#ifdef VALTAKOURA_WEB
+#include "platform/web/web_host.h"
+#else
 #include "platform/terminal_host.h"
+#endif
 #include "shell/command_line.h"
 #include "shell/cp437.h"
 #include "shell/game.h"
@@ -194,6 +198,9 @@ int main(int argc, char** argv) {
       if (options.dump) dump(display, game);
     }));
   }
+#ifdef VALTAKOURA_WEB
+  return finish(session, runInBrowser([&](Host& host) { return runGame(host, session, true, gameEnded); }));
+#else
   const auto play = [&](Host& host) { return runGame(host, session, true); };
 #ifdef VALTAKOURA_HAVE_WINDOW
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
@@ -208,4 +215,5 @@ int main(int argc, char** argv) {
   }
 #endif
   return finish(session, runInTerminal(play));
+#endif
 }
