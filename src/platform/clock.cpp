@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/decimal.h"
+
 namespace {
 
 std::optional<double> fixedClock() {
@@ -14,7 +16,7 @@ std::optional<double> fixedClock() {
   if (!text) return std::nullopt;
   const std::string_view s(text);
   double value = 0;
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+  const auto res = decimalFromChars(s.data(), s.data() + s.size(), value);
   if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
   return value;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/cp437.h"
+#include "shell/decimal.h"
 #include "shell/translation.h"
 
 namespace recording {
@@ -48,20 +49,10 @@ int hexByte(char hi, char lo) {
   return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
-std::string secondsText(double t) {
-  // Room for the largest double in full: a damaged recording read back
-  // may hold one.
-  char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 6);
-  return std::string(buf, res.ptr);
-}
+std::string secondsText(double t) { return fixedText(t, 6); }
 
 // The shortest text that reads back as the same double.
-std::string exactText(double v) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+std::string exactText(double v) { return shortestText(v); }
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -120,7 +111,7 @@ std::vector<std::string_view> words(std::string_view line) {
 
 std::optional<double> number(std::string_view word) {
   double v = 0;
-  const auto res = std::from_chars(word.data(), word.data() + word.size(), v);
+  const auto res = decimalFromChars(word.data(), word.data() + word.size(), v);
   if (res.ec != std::errc() || res.ptr != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }

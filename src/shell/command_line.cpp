@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "shell/decimal.h"
 #include "shell/translation.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string checkReplayOptions(CommandLine& cl) {
     } else {
       double v = 0;
       const char* end = cl.speed.data() + cl.speed.size();
-      const auto res = std::from_chars(cl.speed.data(), end, v);
+      const auto res = decimalFromChars(cl.speed.data(), end, v);
       if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v) || v <= 0)
         return "--speed takes a number above 0 or max, not " + cl.speed;
       cl.replaySpeed = v;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "shell/decimal.h"
 #include "shell/failure.h"
 
 double roundEven(double x) {
@@ -24,9 +25,7 @@ std::string numberText(double value, Precision precision) {
   if (magnitude == 0) return out + "0";
 
   // 16 significant digits: "d.ddddddddddddddde+XX"
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15);
-  const std::string_view sci(buf, res.ptr - buf);
+  const std::string sci = scientificText(magnitude, 15);
   const std::size_t e = sci.find('e');
   std::string digits;
   digits += sci[0];
@@ -155,7 +154,7 @@ double parseNumber(std::string_view text) {
   number += std::to_string(exponent);
 
   double value = 0;
-  const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto res = decimalFromChars(number.data(), number.data() + number.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
     // Too large is an overflow; too small is nothing at all.
     const std::size_t intDigits = mantissa.find('.') == std::string::npos ? mantissa.size() : mantissa.find('.');

@@ -1,6 +1,6 @@
 #include "shell/random_source.h"
 
-#include <bit>
+#include <cstring>
 
 float RandomSource::randomUnit() {
   state_ = (state_ * 16598013u + 12820163u) & 0xFFFFFFu;
@@ -9,7 +9,8 @@ float RandomSource::randomUnit() {
 
 void RandomSource::reseed(double secondsSinceMidnight) {
   const double widened = static_cast<float>(secondsSinceMidnight);
-  const auto bits = std::bit_cast<std::uint64_t>(widened);
+  std::uint64_t bits;
+  std::memcpy(&bits, &widened, sizeof bits);
   const std::uint32_t mixed = ((bits >> 48) ^ (bits >> 32)) & 0xFFFFu;
   state_ = (state_ & 0xFFu) | (mixed << 8);
 }
