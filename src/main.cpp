@@ -24,7 +24,6 @@
 #include "platform/terminal_host.h"
 #endif
 #include "shell/command_line.h"
-#include "shell/cp437.h"
 #include "shell/game.h"
 #include "shell/save_file.h"
 #include "shell/startup.h"
@@ -147,11 +146,7 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
 
 // The last screen as 25 lines of text, then the save file's lines.
 void dump(const HeadlessHost& display, const Game& game) {
-  std::string out = screenText(display.shown());
-  const std::string save = saveFileText(game.state);
-  std::size_t at = 0;
-  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
-    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
+  const std::string out = screenText(display.shown()) + saveFileLines(game.state);
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 

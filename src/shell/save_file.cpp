@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell/cp437.h"
 #include "shell/failure.h"
 #include "shell/game.h"
 #include "shell/numbers.h"
@@ -310,6 +311,15 @@ std::string saveFileText(const GameState& state) {
     }
     out += "\r\n";
   }
+  return out;
+}
+
+std::string saveFileLines(const GameState& state) {
+  const std::string save = saveFileText(state);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
   return out;
 }
 

@@ -32,7 +32,7 @@ EM_JS(int, page_take_key, (char* out, int size), {
 });
 // Pixel lines [firstLine, endLine) of the 640 x 400 image, 4 bytes a pixel.
 EM_JS(void, page_show_rows, (const unsigned char* rgba, int firstLine, int endLine), {
-  Module.page.showRows(HEAPU8.slice(rgba + firstLine * 2560, rgba + endLine * 2560), firstLine, endLine);
+  Module.page.showRows(HEAPU8, rgba, firstLine, endLine);
 });
 EM_JS(void, page_ended, (const char* save), { Module.page.ended(UTF8ToString(save)); });
 EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, seconds); });
@@ -76,20 +76,19 @@ SaveStamp saveStamp() {
   return {true, st.st_ino, st.st_size, st.st_mtime};
 }
 
-// The screen on show, for the page's tests and its text readers.
-const Screen* shownScreen = nullptr;
+// The screen on show, for the page's tests and its text readers; it stays
+// on the canvas, and here, after the game has ended.
+Screen lastShown;
 
 class WebHost : public Host {
  public:
-  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4), stored_(saveStamp()) {
-    shownScreen = &shown_;
-  }
-  ~WebHost() override { shownScreen = nullptr; }
+  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4), stored_(saveStamp()) {}
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
   void present(const Screen& screen) override {
     shown_ = screen;
+    lastShown = screen;
     update();
   }
 
@@ -190,7 +189,7 @@ extern "C" {
 // For the page: the screen on show as 25 lines of UTF-8 text.
 EMSCRIPTEN_KEEPALIVE const char* valtakoura_screen_text() {
   static std::string text;
-  text = shownScreen != nullptr ? screenText(*shownScreen) : std::string();
+  text = screenText(lastShown);
   return text.c_str();
 }
 
@@ -203,9 +202,12 @@ EMSCRIPTEN_KEEPALIVE const char* valtakoura_save_problem(const char* bytes, int 
 
 }  // extern "C"
 
-void gameEnded(const Game& game) { page_ended(saveFileText(game.state).c_str()); }
+void gameEnded(const Game& game) { page_ended(saveFileLines(game.state).c_str()); }
 
 int runInBrowser(const std::function<int(Host&)>& game) {
+  // Emscripten starts with a umask of 0777, so a save would be made
+  // unreadable even to the game; there is no user here to inherit one from.
+  ::umask(022);
   try {
     WebHost host;
     return game(host);

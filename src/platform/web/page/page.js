@@ -7,7 +7,9 @@
 (() => {
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronised: an update of the canvas need not wait for a frame of
+  // the whole page, which halves what a blink costs.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const status = document.getElementById('status');
   const SAVE_DIR = '/save';
   const SAVE = SAVE_DIR + '/save1.tlk';
@@ -56,6 +58,7 @@
   // Sound: the browser lets it start only after the player's first key.
   let audio = null;
   let oscillator = null;
+  let toneStops = 0;
   let muted = (() => { try { return localStorage.getItem('valtakoura-mute') === '1'; } catch { return false; } })();
   const muteButton = document.getElementById('mute');
   const showMute = () => {
@@ -70,10 +73,17 @@
     showMute();
     canvas.focus();
   });
+  // Browsers let sound start only after a gesture: a context made before
+  // the first key may wait suspended, and that key wakes it.
   const startAudio = () => {
-    if (audio || muted) return;
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (Context) audio = new Context();
+    if (muted) return null;
+    if (!audio) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return null;
+      audio = new Context();
+    }
+    if (audio.state === 'suspended') audio.resume().catch(() => {});
+    return audio;
   };
 
   // Keys wait here until the game takes them; a waiting game is woken.
@@ -99,7 +109,8 @@
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
   const page = {
-    frames: 0,
+    frames: 0,  // updates of the canvas, for the tests
+    stored: 0,  // saves put into IndexedDB
 
     // Resolves on the next key, or after ms (< 0: only on a key).
     wait(ms) {
@@ -118,8 +129,10 @@
 
     takeKey() { return keys.shift() || null; },
 
-    showRows(bytes, first, end) {
-      const rows = new Uint8ClampedArray(bytes);
+    // Pixel lines [first, end) of the 640 x 400 image, red, green, blue and
+    // alpha, read in place from the game's memory.
+    showRows(memory, at, first, end) {
+      const rows = new Uint8ClampedArray(memory.buffer, at + first * 2560, (end - first) * 2560);
       context.putImageData(new ImageData(rows, 640, end - first), 0, first);
       page.frames++;
       if (!touch.hidden && !lettersDue) {
@@ -128,19 +141,25 @@
       }
     },
 
+    // The game plays a tone when its clock says the one before has ended;
+    // a tone that comes about then starts exactly where that one stops, so
+    // a tune keeps its beat whatever the timers' jitter.
     tone(hz, seconds) {
-      page.stopTone();
-      if (!audio || muted) return;
-      const start = audio.currentTime;
-      const gain = audio.createGain();
+      const context = startAudio();
+      if (!context) return;
+      const now = context.currentTime;
+      const start = oscillator && Math.abs(toneStops - now) < 0.1 ? toneStops : now;
+      if (oscillator) oscillator.stop(start);
+      const gain = context.createGain();
       gain.gain.value = 0.08;
-      gain.connect(audio.destination);
-      oscillator = audio.createOscillator();
+      gain.connect(context.destination);
+      oscillator = context.createOscillator();
       oscillator.type = 'square';
       oscillator.frequency.value = hz;
       oscillator.connect(gain);
       oscillator.start(start);
-      oscillator.stop(start + seconds);
+      toneStops = start + seconds;
+      oscillator.stop(toneStops);
     },
 
     stopTone() {
@@ -167,6 +186,7 @@
         if (!game || !saving) return resolve();
         game.FS.syncfs(false, (err) => {
           if (err) say(english ? 'This browser refused to keep the save.' : 'Selain ei suostunut säilyttämään tallennusta.');
+          else page.stored++;
           resolve();
         });
       });
@@ -195,6 +215,10 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   };
+  // The keys go back to the game after a button.
+  document.getElementById('bar').addEventListener('click', (e) => {
+    if (e.target.closest('button')) canvas.focus();
+  });
   document.getElementById('save-download').addEventListener('click', () => download(SAVE, 'save1.tlk'));
   document.getElementById('recording-download').addEventListener('click', () =>
     download(saving ? RECORDING : REPLAY, 'valtakoura.rec'));
@@ -262,7 +286,7 @@
     press('Enter');
     answer.value = '';
   });
-  // The letters the screen offers as answers, like (K/E) or "K = kyllä".
+  // The letters the screen offers as answers, like (k/e).
   const letters = document.getElementById('letters');
   let offered = '';
   let lettersDue = false;
@@ -270,15 +294,14 @@
     lettersDue = false;
     const text = screenText();
     const found = new Set();
-    for (const m of text.matchAll(/(?<![\p{L}\d])(\p{Lu})(?=\s*[/)=]|\s*-\s)|(?<=[(/])(\p{Lu})(?![\p{L}\d])/gu))
-      found.add(m[1] || m[2]);
+    for (const m of text.matchAll(/\((\p{L}(?:\/\p{L})+)\)/gu)) for (const ch of m[1].split('/')) found.add(ch);
     const now = [...found].join('');
     if (now === offered) return;
     offered = now;
     letters.replaceChildren(...[...found].map((ch) => {
       const b = document.createElement('button');
-      b.dataset.key = ch.toLowerCase();
-      b.textContent = ch;
+      b.dataset.key = ch;
+      b.textContent = ch.toUpperCase();
       return b;
     }));
   };
@@ -319,18 +342,22 @@
   const start = async () => {
     const args = [];
     if (params.has('args')) args.push(...params.get('args').split(/\s+/).filter(Boolean));
+    const replaying = params.has('replay');
     game = await Valtakoura({
       page,
       print: (text) => console.log(text),
       printErr: (text) => { console.error(text); say(text); },
+      // The C library reads its environment once, before main.
+      preRun: [(module) => {
+        module.ENV.VALTAKOURA_DATA_DIR = '/data';
+        module.ENV.VALTAKOURA_LANG = language;
+        // A replay plays in a save folder of its own: its saves are not the player's.
+        module.ENV.VALTAKOURA_SAVE_DIR = replaying ? '/replay' : SAVE_DIR;
+      }],
     });
-    game.ENV.VALTAKOURA_DATA_DIR = '/data';
-    game.ENV.VALTAKOURA_LANG = language;
-    if (params.has('replay')) {
-      // A replay plays in a save folder of its own.
+    if (replaying) {
       saving = false;
       game.FS.mkdir('/replay');
-      game.ENV.VALTAKOURA_SAVE_DIR = '/replay';
       try {
         game.FS.writeFile(REPLAY, await replaySource());
       } catch (err) {
@@ -341,7 +368,6 @@
       if (params.has('speed')) args.unshift('--speed', params.get('speed'));
     } else {
       await mountSaves();
-      game.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
       args.unshift('--record', RECORDING);
     }
     fit();
