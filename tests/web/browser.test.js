@@ -229,6 +229,9 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.throughWeekEnd('Viikko  2', 'k', {
         key: () => tap('Enter'),
         type: async (answer) => {
+          // The keys follow the screen a moment after it is drawn.
+          await game.page.waitForFunction(() => document.getElementById('letters').textContent !== '', null,
+            { timeout: 2000 }).catch(() => {});
           offered.push(await game.page.textContent('#letters'));
           await game.page.fill('#answer', answer);
           await game.page.tap('#typed button[type="submit"]');
