@@ -17,9 +17,17 @@ Last, for each way of showing pictures in the terminal, the colour shift of
 the second start-up picture: frames, CPU and bytes a frame, and how long
 the shift took.
 
+Then, where the browser game is built (build-web/dist, by ./play --web or
+cmake --workflow --preset web): the bytes a first visit transfers (each
+file gzipped), and in headless Chromium the time from navigation to the
+title, idle CPU, key to canvas updated and the page's peak memory
+(tools/bench_web.js).
+
 Usage: tools/bench.py [path/to/valtakoura]
+       tools/bench.py --web      (the browser game's figures alone)
 """
 import curses
+import gzip
 import fcntl
 import os
 import re
@@ -565,7 +573,31 @@ class Echo(Game):
         return (time.monotonic() - sent) * 1000
 
 
+def web_bench():
+    """The browser game's bundle and page, where it has been built."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    dist = os.path.join(here, "..", "build-web", "dist")
+    if not os.path.isdir(dist):
+        print("no browser game in build-web/dist (./play --web builds it): its figures are left out")
+        return
+    # The service worker fetches the whole bundle on the first visit.
+    total = 0
+    for name in sorted(os.listdir(dist)):
+        with open(os.path.join(dist, name), "rb") as f:
+            size = len(gzip.compress(f.read(), 9))
+        print(f"  {name}: {size / 1024:.1f} KiB gzipped")
+        total += size
+    print(f"bytes for a first visit (gzip): {total / 1024:.0f} KiB (goal 1024 KiB)")
+    if shutil.which("node") is None:
+        print("no node: the page's figures are left out")
+        return
+    subprocess.run(["node", os.path.join(here, "bench_web.js")], check=False)
+
+
 def main():
+    if sys.argv[1:] == ["--web"]:
+        web_bench()
+        return
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/valtakoura")
     curses.setupterm(TERM)
     g = Game([binary, "NOFOTO"], dict(os.environ, TERM=TERM, VALTAKOURA_CLOCK="43200"))
@@ -612,6 +644,7 @@ def main():
     print(f"key to echo by cat through a pty, the same 300 keys: {percentiles(floor)}")
     print(f"peak memory: {peak} KiB")
     window_bench(binary)
+    web_bench()
     for what, env, cell in PICTURE_MODES:
         frames, cpu, size, seconds = colour_shift(binary, env, cell)
         print(f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
