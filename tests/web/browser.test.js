@@ -138,6 +138,23 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.ok(other.equals(await game.download('#save-download')), 'the uploaded save was not kept');
     }));
 
+  test('a browser that keeps no save has the game say it could not save, and the game goes on', () =>
+    withContext({}, async (context) => {
+      // As in a private window that refuses storage.
+      await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      assert.match(await game.page.textContent('#status'), /ei säilytä tallennusta/);
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+      await game.waitFor('Peliä ei voitu tallentaa!');
+      await game.keys('x');
+      await game.waitRow(22, 'NUOLET | ENTER | ESC');
+      assert.match((await game.lines())[0], /^Viikko  1 /);
+      assert.deepEqual(game.errors, []);
+    }));
+
   test('?replay= ends on the screen and the save of the desktop game\'s replay', () => withContext({}, async (context) => {
     const recording = fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec'));
     const game = await Game.open(context, server.url, 'replay=invasion.rec&speed=max&nosw');

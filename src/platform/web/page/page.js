@@ -319,6 +319,13 @@
 
   const mountSaves = () => new Promise((resolve) => {
     game.FS.mkdir(SAVE_DIR);
+    // Emscripten's IndexedDB file system ends the whole program where
+    // there is no IndexedDB, instead of failing.
+    if (!window.indexedDB) {
+      storageRefused(english ? 'no IndexedDB' : 'ei IndexedDB:tä');
+      resolve();
+      return;
+    }
     game.FS.mount(game.IDBFS, {}, SAVE_DIR);
     try {
       game.FS.syncfs(true, (err) => {
