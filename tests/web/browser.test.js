@@ -160,8 +160,32 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     const game = await Game.open(context, server.url, 'replay=invasion.rec&speed=max&nosw');
     await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
     const lines = (text) => text.split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '');
-    const page = [...(await game.lines()), ...lines(await game.page.evaluate(() => window.valtakoura.page.endSave))];
-    assert.deepEqual(page, lines(desktopReplay(recording).dump));
+    const ended = async () => [...(await game.lines()), ...lines(await game.page.evaluate(() => window.valtakoura.page.endSave))];
+    const desktop = lines(desktopReplay(recording).dump);
+    assert.deepEqual(await ended(), desktop);
+
+    // The same recording dropped on a page replays the same.
+    await game.page.goto(`${server.url}?${QUIET}&speed=max`);
+    await game.waitFor('UUSI PELI');
+    await game.page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], 'invasion.rec'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, recording.toString('utf8'));
+    await game.page.waitForURL(/replay=dropped/);
+    await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
+    assert.deepEqual(await ended(), desktop);
+  }));
+
+  test('?lang=en plays in English and the page remembers it', () => withContext({}, async (context) => {
+    const game = await Game.open(context, server.url, 'lang=en&args=NOFOTO&nosw');
+    await game.waitFor('NEW GAME');
+    assert.equal(await game.page.textContent('#save-download'), 'Download the save');
+    await game.page.goto(`${server.url}?args=NOFOTO&nosw`);
+    await game.waitFor('NEW GAME');
+    await game.page.selectOption('#language', 'fi');
+    await game.page.waitForURL(/lang=fi/);
+    await game.waitFor('UUSI PELI');
   }));
 
   test('the victory tune is sixteen WebAudio square waves at the game\'s notes, end to end', () =>

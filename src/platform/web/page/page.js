@@ -263,6 +263,8 @@
       return;
     }
     params.set('replay', 'dropped');
+    // A replay takes its arguments from the recording.
+    params.delete('args');
     location.search = params.toString();
   });
 
@@ -348,12 +350,16 @@
 
   const start = async () => {
     const args = [];
-    if (params.has('args')) args.push(...params.get('args').split(/\s+/).filter(Boolean));
     const replaying = params.has('replay');
+    if (params.has('args') && !replaying) args.push(...params.get('args').split(/\s+/).filter(Boolean));
     game = await Valtakoura({
       page,
       print: (text) => console.log(text),
-      printErr: (text) => { console.error(text); say(text); },
+      // The game's own complaints, not the usage text after them.
+      printErr: (text) => {
+        console.error(text);
+        if (text.startsWith('valtakoura:')) say(text);
+      },
       // The C library reads its environment once, before main.
       preRun: [(module) => {
         module.ENV.VALTAKOURA_DATA_DIR = '/data';
