@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referenceTune, pixelDifference, repo,
+  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
@@ -64,6 +64,16 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     await game.waitRow(22, 'NUOLET | ENTER | ESC');
     assert.equal(pixelDifference(await game.canvasRgb(), referenceScreen('Enter')), '', 'the game screen');
   }));
+
+  test('the start-up pictures, the second after its colour shift, are the window back end\'s pixels', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url, 'clock=43200&nosw&still');
+      await game.waitStill();
+      assert.equal(pixelDifference(await game.canvasRgb(), referencePicture()), '', 'the first picture');
+      await game.keys('x');
+      await game.waitStill();
+      assert.equal(pixelDifference(await game.canvasRgb(), referencePicture('x')), '', 'the second picture');
+    }));
 
   test('a whole week through the keyboard, its report, its questions and the panel after it', () =>
     withContext({}, async (context) => {

@@ -125,6 +125,20 @@ class Game {
     }
   }
 
+  // Until the canvas has not changed for a second.
+  async waitStill(seconds = 15) {
+    let frames = -1;
+    let since = Date.now();
+    await this.waitUntil(async () => {
+      const now = await this.page.evaluate(() => window.valtakoura?.page.frames ?? 0);
+      if (now !== frames) {
+        frames = now;
+        since = Date.now();
+      }
+      return frames > 0 && Date.now() - since >= 1000;
+    }, 'the canvas to stand still', seconds);
+  }
+
   // The canvas as 640 x 400 RGB bytes.
   async canvasRgb() {
     const base64 = await this.page.evaluate(() => {
@@ -149,6 +163,8 @@ class Game {
 // The same screen as the window back end draws it offscreen, after these
 // DOM keys from the start.
 const referenceScreen = (...keys) => execFileSync(reference, ['screen', ...keys], { maxBuffer: 4 << 20 });
+const referencePicture = (...keys) => execFileSync(reference, ['picture', ...keys],
+  { maxBuffer: 4 << 20, env: { ...process.env, VALTAKOURA_DATA_DIR: path.join(repo, 'assets') } });
 const referenceTune = () => JSON.parse(execFileSync(reference, ['tune'], { encoding: 'utf8' }));
 
 // Where two 640 x 400 RGB images first differ, and in how many pixels.
@@ -169,5 +185,5 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -1,8 +1,9 @@
 // What the browser tests hold the page against, from the native game:
-//   web_reference screen KEY...  the screen after these DOM keys (from the
-//                                start with NOFOTO at noon) as the window
-//                                draws it offscreen: 640 x 400 RGB bytes
-//   web_reference tune           the victory tune as JSON
+//   web_reference screen KEY...   the screen after these DOM keys (from the
+//                                 start with NOFOTO at noon) as the window
+//                                 draws it offscreen: 640 x 400 RGB bytes
+//   web_reference picture KEY...  the same from the start with the pictures
+//   web_reference tune            the victory tune as JSON
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,12 +18,12 @@
 
 namespace {
 
-int screen(int argc, char** argv) {
+int screen(int argc, char** argv, const char* arguments) {
   HeadlessHost headless;
   for (int i = 2; i < argc; ++i) headless.press(webinput::keyForDomKey(argv[i], false, false));
   Game game(headless);
   try {
-    runProgram(game, "NOFOTO");
+    runProgram(game, arguments);
   } catch (const ScriptExhausted&) {
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -64,8 +65,9 @@ int tune() {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "screen") return screen(argc, argv);
+  if (what == "screen") return screen(argc, argv, "NOFOTO");
+  if (what == "picture") return screen(argc, argv, "");
   if (what == "tune") return tune();
-  std::fputs("usage: web_reference screen KEY... | tune\n", stderr);
+  std::fputs("usage: web_reference screen KEY... | picture KEY... | tune\n", stderr);
   return 2;
 }
