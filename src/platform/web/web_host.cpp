@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_host.h"
@@ -89,7 +90,19 @@ class WebHost : public Host {
   void present(const Screen& screen) override {
     shown_ = screen;
     lastShown = screen;
+    screenChanged_ = true;
+    presentedSinceWait_ = true;
     update();
+  }
+
+  // A save written since the last look goes to IndexedDB now. The game
+  // writes its save whole and renames it into place before it waits
+  // again, so what is stored is always a complete save.
+  void storeSaveIfWritten() {
+    const SaveStamp now = saveStamp();
+    if (now == stored_) return;
+    page_store_save();
+    stored_ = now;
   }
 
   std::string readKey(int timeoutMs) override {
@@ -115,14 +128,18 @@ class WebHost : public Host {
  private:
   // Draws the rows whose pixels changed since the last time, in the
   // phases of the blink and the cursor now, and hands them to the canvas.
+  // A wake for a blink costs little: the screen is compared and copied
+  // only when one has been presented since.
   void update() {
     const windowview::Phases phases = windowview::visiblePhases(shown_, windowview::phasesAt(page_phase_now()));
+    if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
     windowview::RowSpan rows{1, kRows};
     if (painted_) rows = windowview::changedRows(*painted_, paintedPhases_, shown_, phases);
+    if (screenChanged_) painted_ = std::make_unique<Screen>(shown_);
+    screenChanged_ = false;
+    paintedPhases_ = phases;
     if (rows.first > rows.last) return;
     windowview::render(shown_, phases, *image_, rows);
-    painted_ = std::make_unique<Screen>(shown_);
-    paintedPhases_ = phases;
     const int first = (rows.first - 1) * windowfont::kGlyphHeight;
     const int end = rows.last * windowfont::kGlyphHeight;
     // 0xAARRGGBB to the canvas's bytes, red first.
@@ -150,9 +167,10 @@ class WebHost : public Host {
 
   // Waits for an event until a moment on the monotonic clock (< 0: as
   // long as it takes), but no longer than the next blink or cursor turn.
-  // A save written since the last wait goes to IndexedDB first.
+  // A save written since the last wait goes to IndexedDB first: the game
+  // shows a screen after every save, so only a wait after one looks.
   void waitUntil(double deadline) {
-    storeSaveIfWritten();
+    if (std::exchange(presentedSinceWait_, false)) storeSaveIfWritten();
     int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, monotonic());
     const double phase = page_phase_now();
     const double turn = windowview::nextPhaseChange(shown_, phase);
@@ -164,16 +182,9 @@ class WebHost : public Host {
     update();
   }
 
-  // The game writes its save whole and renames it into place before it
-  // waits again, so what is stored is always a complete save.
-  void storeSaveIfWritten() {
-    const SaveStamp now = saveStamp();
-    if (now == stored_) return;
-    page_store_save();
-    stored_ = now;
-  }
-
   Screen shown_;
+  bool screenChanged_ = false;       // presented since the last paint
+  bool presentedSinceWait_ = false;  // presented since the last wait began
   std::unique_ptr<Screen> painted_;
   windowview::Phases paintedPhases_;
   std::unique_ptr<windowview::Image> image_ = std::make_unique<windowview::Image>();
@@ -210,7 +221,9 @@ int runInBrowser(const std::function<int(Host&)>& game) {
   ::umask(022);
   try {
     WebHost host;
-    return game(host);
+    const int status = game(host);
+    host.storeSaveIfWritten();
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valtakoura: %s\n", e.what());
     return 1;
