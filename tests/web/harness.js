@@ -54,7 +54,7 @@ const serve = async (extra = {}) => {
   return {
     url,
     async stop() {
-      server.kill('SIGINT');
+      server.kill('SIGTERM');
       await exited;
       fs.rmSync(dir, { recursive: true, force: true });
     },
