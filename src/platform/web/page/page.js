@@ -226,6 +226,11 @@
   // A save from the desktop game or another browser: checked by the game's
   // own reader, then put in place whole, the stored one untouched if not.
   const loadSave = async (file) => {
+    if (!saving) {
+      say(english ? 'A replay keeps no save: load it on a page without ?replay=.'
+        : 'Toisto ei säilytä tallennusta: avaa se sivulla ilman ?replay=.');
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const problem = checkSave(bytes);
     if (problem) {
