@@ -24,7 +24,9 @@
 #include "platform/terminal_host.h"
 #endif
 #include "shell/command_line.h"
+#include "shell/failure.h"
 #include "shell/game.h"
+#include "shell/regular_file.h"
 #include "shell/save_file.h"
 #include "shell/startup.h"
 #include "shell/translation.h"
@@ -61,26 +63,21 @@ struct Session {
 // shown. False when it cannot be used.
 bool loadReplay(Session& s) {
   const std::string& file = s.options.replay;
-  const auto cannotRead = [&] {
-    std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
-    return false;
-  };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return cannotRead();
   // A recording takes a few kilobytes a week of play; past this it is no
-  // recording (/dev/zero, say) and would be read until memory ran out.
+  // recording and would be read until memory ran out. A FIFO or a device
+  // is refused at once, as the save is.
   constexpr std::size_t kLargest = std::size_t{64} << 20;
   std::string text;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargest) {
-      std::fprintf(stderr, "valtakoura: %s: longer than any recording (64 MiB)\n", file.c_str());
-      return false;
-    }
+  try {
+    text = readRegularFile(file, kLargest);
+  } catch (const RuntimeFailure& failure) {
+    // As the system says it where it spoke ("No such file or directory").
+    std::string why = failure.reason().empty() ? failure.description() : failure.reason();
+    if (failure.systemError() != 0) why = std::strerror(failure.systemError());
+    if (why == "file too large") why = "longer than any recording (64 MiB)";
+    std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), why.c_str());
+    return false;
   }
-  // A directory opens; only reading it fails.
-  if (in.bad()) return cannotRead();
   recording::Parsed parsed = recording::parse(text);
   if (parsed.error) {
     std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
@@ -114,30 +111,42 @@ bool openRecord(Session& s) {
 // recorder as asked; `after` sees the game as it ended.
 int runGame(Host& display, Session& s, bool watched, const std::function<void(const Game&)>& after = {}) {
   Host* host = &display;
+  // The save the game starts with, as a recording keeps it: the one the
+  // replayed recording carries; for a recording from before they carried
+  // it, and for a recorded game, the one here (only read).
+  const bool carried = s.replay && s.replay->save;
+  recording::StartSave found;
+  if (carried)
+    found = *s.replay->save;
+  else if (s.replay || s.record)
+    found = recording::startSaveOf(playerSaveFile());
   std::optional<ReplayHost> replay;
+  std::optional<ReplaySaves> replaySaves;
   if (s.replay) {
     replay.emplace(display, *s.replay,
                    ReplayOptions{.speed = s.options.replaySpeed, .watchKeys = watched, .handOver = watched});
+    replaySaves.emplace(*replay, found);
     host = &*replay;
   }
   std::optional<RecordingHost> recorder;
   if (s.record) {
-    recorder.emplace(*host, *s.record, s.language, s.arguments);
+    recorder.emplace(*host, *s.record, s.language, s.arguments, found);
     host = &*recorder;
   }
   Game game(*host);
   int status = 0;
   try {
     status = runProgram(game, s.arguments);
+    if (replay) replay->gameEnded();
   } catch (const ReplayEnded&) {
     // The recording is over and nobody takes the game on.
   }
   if (replay && replay->outOfStepLine() != 0) {
-    // Most often the save the recorded game loaded, or did not find, is not
-    // the one here.
     s.outOfStep = "valtakoura: " + s.options.replay + ":" + std::to_string(replay->outOfStepLine()) +
-                  ": the replay went out of step: " + replay->outOfStepReason() +
-                  "\nvaltakoura: (is the save1.tlk here the one the game was recorded with?)\n";
+                  ": the replay went out of step: " + replay->outOfStepReason() + "\n";
+    // Most often the save the recorded game loaded, or did not find, is
+    // not the one here.
+    if (!carried) s.outOfStep += "valtakoura: (is the save1.tlk here the one the game was recorded with?)\n";
     if (!watched) status = 1;
   }
   if (after) after(game);
@@ -161,7 +170,7 @@ int finish(const Session& s, int status) {
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "valtakoura: %s\n\n%s", parsed.error.c_str(), usageText().c_str());
+    std::fprintf(stderr, "valtakoura: %s\n%s\n", printable(parsed.error).c_str(), kTryHelp);
     return 2;
   }
   const CommandLine& options = parsed.options;
@@ -173,6 +182,10 @@ int main(int argc, char** argv) {
     std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
     return 0;
   }
+  if (const std::string problem = environmentProblem(std::getenv); !problem.empty()) {
+    std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
+    return 2;
+  }
   Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
@@ -181,7 +194,7 @@ int main(int argc, char** argv) {
   if (!loadLanguage(session.language, catalogue, problem)) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
-    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", problem.c_str(), known.c_str());
+    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", printable(problem).c_str(), known.c_str());
     return 2;
   }
   useCatalogue(std::move(catalogue));

@@ -3,7 +3,7 @@
 
 Prints: start-up time to the title screen; CPU time and wake-ups while
 waiting 5 s on the main menu, the game screen and a typed-line prompt (from
-/proc/PID/task/*/schedstat, in nanoseconds); the bytes of four updates, each
+/proc/PID/task/*/schedstat, in nanoseconds); the bytes of six updates, each
 beside the fewest bytes the same change could take, worked out from the
 screens before and after; the time from a key to the finished update
 (median, p99, worst) beside the same figures for `cat` echoing each key
@@ -14,8 +14,10 @@ server: start-up until it is shown, CPU used while waiting 5 s at the
 title, on the game screen and at a prompt, and peak memory.
 
 Last, for each way of showing pictures in the terminal, the colour shift of
-the second start-up picture: frames, CPU and bytes a frame, and how long
-the shift took.
+the second start-up picture: frames, CPU and bytes a frame, how long the
+shift took, and beside the bytes what the frames need: in symbols the
+fewest bytes for the change, worked out as for the updates above; for kitty
+and iTerm2 the same image brought back to the 320 x 200 page.
 
 Then, where the browser game is built (build-web/dist, by ./play --web or
 cmake --workflow --preset web): the bytes a first visit transfers (each
@@ -26,6 +28,7 @@ title, idle CPU, key to canvas updated and the page's peak memory
 Usage: tools/bench.py [path/to/valtakoura]
        tools/bench.py --web      (the browser game's figures alone)
 """
+import base64
 import curses
 import gzip
 import fcntl
@@ -40,6 +43,7 @@ import sys
 import tempfile
 import termios
 import time
+import zlib
 
 TERM = "xterm-256color"
 ROWS, COLS = 25, 80
@@ -207,7 +211,8 @@ class Screen:
 # The fewest bytes for a change, with the terminal's own sequences and the
 # same colour codes: a search over every order of pen states, with cursor
 # moves of every kind, rewriting cells in between, erasing runs of blanks
-# or the rest of a row, or clearing the whole screen first.
+# or the rest of a row, clearing the whole screen first, or erasing to the
+# end of the screen from a row's start or its first change.
 
 def cap(name, *args):
     s = curses.tigetstr(name)
@@ -280,9 +285,14 @@ def move_cost(pos, r, c):
 
 def fewest(before, after):
     """Fewest bytes from screen before to screen after."""
-    def search(start_cells, start_pos, start_pen, extra):
+    def search(start_cells, start_pos, start_pen, extra, erase_at=None):
+        """erase_at: (row, column, background) of an erase to the end of the
+        screen on the way; start_cells already show its blanks from there."""
         changed = [(r, c) for r in range(ROWS) for c in range(COLS)
                    if look(start_cells[r][c]) != look(after.cells[r][c])]
+        k_erase = -1
+        if erase_at:
+            k_erase = next((i for i, rc in enumerate(changed) if rc >= erase_at[:2]), len(changed))
         # states: (cursor position or None, pen) -> bytes so far
         states = {(start_pos, start_pen): extra}
         by_index = {}
@@ -292,6 +302,15 @@ def fewest(before, after):
                 for key, cost in by_index.pop(k).items():
                     if cost < states.get(key, 1 << 30):
                         states[key] = cost
+            if k == k_erase:
+                r, c, bg = erase_at
+                erased = {}
+                for (pos, pen), cost in states.items():
+                    n, p2 = pen_cost(pen, (" ", pen[0], bg, frozenset()))
+                    total = cost + move_cost(pos, r, c) + n + len(cap("ed"))
+                    if total < erased.get(((r, c), p2), 1 << 30):
+                        erased[((r, c), p2)] = total
+                states = erased
             if k == len(changed):
                 return min(states.values()) if states else 1 << 30, states
             r, c = changed[k]
@@ -322,6 +341,8 @@ def fewest(before, after):
                         j = k
                         while j < len(changed) and changed[j][0] == r and changed[j][1] < end:
                             j += 1
+                        if k < k_erase:
+                            j = min(j, k_erase)  # the erase to the end comes first
                         target = by_index.setdefault(j, {})
                         if total < target.get(((r, c), p2), 1 << 30):
                             target[((r, c), p2)] = total
@@ -332,6 +353,8 @@ def fewest(before, after):
                         j = k
                         while j < len(changed) and changed[j][0] == r:
                             j += 1
+                        if k < k_erase:
+                            j = min(j, k_erase)
                         key = ((r, c), p2)
                         target = by_index.setdefault(j, {})
                         if total < target.get(key, 1 << 30):
@@ -346,6 +369,22 @@ def fewest(before, after):
         n, pen = pen_cost(before.pen, (" ", before.pen[0], bg, frozenset()))
         cleared = [[(" ", None, bg, frozenset())] * COLS for _ in range(ROWS)]
         results.append(search(cleared, (0, 0), pen, n + len(cap("clear"))))
+    # Or erase from a row's start, or from its first change, to the end of
+    # the screen, in any background the new screen has from there.
+    starts = set()
+    for r in range(ROWS):
+        starts.add((r, 0))
+        first = next((c for c in range(COLS) if look(before.cells[r][c]) != look(after.cells[r][c])), None)
+        if first:
+            starts.add((r, first))
+    for r, c in sorted(starts):
+        rest = [after.cells[rr][cc] for rr in range(r, ROWS) for cc in range(c if rr == r else 0, COLS)]
+        for bg in {cell[2] for cell in rest if look(cell)[0] == " " and 7 not in cell[3]}:
+            cells = [list(row) for row in before.cells]
+            for rr in range(r, ROWS):
+                for cc in range(c if rr == r else 0, COLS):
+                    cells[rr][cc] = (" ", None, bg, frozenset())
+            results.append(search(cells, start_pos, before.pen, 0, (r, c, bg)))
     best = 1 << 30
     for total, states in results:
         for (pos, _), cost in states.items():
@@ -515,37 +554,109 @@ def process_cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def page_png_base64(png):
+    """The base64 size of an indexed PNG of the game's, brought back to the
+    320 x 200 page: every scale-th pixel of its centre, the same palette,
+    packed as tightly as zlib can."""
+    i, idat, plte = 8, b"", b""
+    while i < len(png):
+        n = struct.unpack(">I", png[i:i + 4])[0]
+        kind, data = png[i + 4:i + 8], png[i + 8:i + 8 + n]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", data[:8])
+        elif kind == b"PLTE":
+            plte = data
+        elif kind == b"IDAT":
+            idat += data
+        i += 12 + n
+    raw = zlib.decompress(idat)
+    rows, above = [], bytes(width)
+    for y in range(height):
+        line = raw[y * (width + 1) + 1:(y + 1) * (width + 1)]
+        if raw[y * (width + 1)] == 2:
+            line = bytes((a + b) & 255 for a, b in zip(line, above))
+        rows.append(line)
+        above = line
+    scale = min(width // 320, height // 200)
+    x0, y0 = (width - 320 * scale) // 2, (height - 200 * scale) // 2
+    page = b"".join(b"\0" + rows[y0 + y * scale][x0:x0 + 320 * scale:scale] for y in range(200))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    small = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">II", 320, 200) + b"\x08\x03\0\0\0") +
+             chunk(b"PLTE", plte) + chunk(b"IDAT", zlib.compress(page, 9)) + chunk(b"IEND", b""))
+    return len(base64.b64encode(small))
+
+
+def frame_png(frame):
+    """The PNG a kitty or iTerm2 frame carries, or None."""
+    m = re.search(rb"\x1b\]1337;File=[^:]*:([A-Za-z0-9+/=]*)\x07", frame)
+    if m:
+        return base64.b64decode(m.group(1))
+    chunks = re.findall(rb"\x1b_Gm=1;([A-Za-z0-9+/=]*)\x1b\\", frame)
+    return base64.b64decode(b"".join(chunks)) if chunks else None
+
+
 def colour_shift(binary, env, cell):
-    """(frames, CPU ms a frame, bytes a frame, seconds) of the second
-    picture's colour shift. A frame is a burst of output: the shift sends
-    one every 40 ms."""
+    """(frames, CPU ms a frame, bytes a frame, seconds, the page alone) of
+    the second picture's colour shift. A frame is a burst of output: the
+    shift sends one every 40 ms. The page alone: for symbols, the fewest
+    bytes of every 25th frame's change (a minute's search each, left out
+    in 24-bit colour, where it would take hours), worked out from the screens before
+    and after, beside the bytes those frames took; for kitty and iTerm2,
+    the base64 of their image brought back to 320 x 200 in the same
+    encoding, beside the frames' image payloads."""
     base = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "TMUX", "STY", "TERM_PROGRAM")}
     base.update(TERM=TERM, VALTAKOURA_CLOCK="43200")
     base.update(env)
     workdir = tempfile.mkdtemp(prefix="valtakoura-bench-shift-")
     pid, fd = spawn([binary], base, workdir, cell)
+    screen = Screen()
     try:
         # The first picture, waiting for a key.
         while select.select([fd], [], [], 0.5)[0]:
-            answer(fd, os.read(fd, 1 << 20), cell)
+            chunk = os.read(fd, 1 << 20)
+            answer(fd, chunk, cell)
+            screen.feed(chunk)
         os.write(fd, b"x")
         before = process_cpu_seconds(pid)
         start = time.monotonic()
-        frames, sent, last = 0, 0, None
+        frames, last = [], None
         while select.select([fd], [], [], 0.5)[0]:
             chunk = os.read(fd, 1 << 20)
             now = time.monotonic()
             if last is None or now - last > 0.015:
-                frames += 1
+                frames.append(b"")
+            frames[-1] += chunk
             last = now
-            sent += len(chunk)
         cpu = process_cpu_seconds(pid) - before
-        return frames, cpu * 1000 / max(frames, 1), sent / max(frames, 1), (last or start) - start
     finally:
         os.kill(pid, 15)
         os.waitpid(pid, 0)
         os.close(fd)
         shutil.rmtree(workdir, ignore_errors=True)
+    n = max(len(frames), 1)
+    sent = sum(len(f) for f in frames)
+    least = None
+    if "COLORTERM" in env:
+        pass  # every cell a pen of its own: the search would take hours
+    elif "VALTAKOURA_PICTURES" not in env:
+        # The first frame is a new picture; the shift's changes follow.
+        took = fewest_total = 0
+        for k, frame in enumerate(frames):
+            old = screen.copy()
+            screen.feed(frame)
+            if k > 0 and k % 25 == 0:
+                took += len(frame)
+                fewest_total += fewest(old, screen)
+        least = (took, fewest_total)
+    else:
+        images = [(frame_png(f), f) for f in frames[1::10]]
+        images = [(png, f) for png, f in images if png and png[1:4] == b"PNG"]
+        if images:
+            payload = sum(len(base64.b64encode(png)) for png, _ in images)
+            least = (payload, sum(page_png_base64(png) for png, _ in images))
+    return len(frames), cpu * 1000 / n, sent / n, (last or start) - start, least
 
 
 def percentiles(values):
@@ -632,6 +743,11 @@ def main():
         g.update(UP)
         rows.append(("Esc → \"Oletko varma ? (k/e)\"", *g.update(ESC)))
         idle["a typed-line prompt"] = g.idle()
+        g.update(b"e")
+        g.update(ENTER)
+        g.update(UP)  # Seuraava viikko
+        rows.append(("game screen → the week report", *g.update(ENTER)))
+        rows.append(("the week report → its first question", *g.update(b"x")))
         peak = g.peak_kib()
     finally:
         g.close()
@@ -646,9 +762,16 @@ def main():
     window_bench(binary)
     web_bench()
     for what, env, cell in PICTURE_MODES:
-        frames, cpu, size, seconds = colour_shift(binary, env, cell)
-        print(f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
-              f" {size / 1024:.1f} KiB a frame")
+        frames, cpu, size, seconds, least = colour_shift(binary, env, cell)
+        line = (f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"
+                f" {size / 1024:.1f} KiB a frame")
+        if least and "VALTAKOURA_PICTURES" in env:
+            line += f"; its image {least[0] / 1024:.1f} KiB where the page alone takes {least[1] / 1024:.1f} KiB"
+        elif least:
+            line += f"; every 25th frame {least[0]} bytes where the change needs {least[1]}"
+        if least:
+            line += f" ({least[0] / max(least[1], 1):.2f} x)"
+        print(line)
 
 
 if __name__ == "__main__":

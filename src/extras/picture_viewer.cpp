@@ -15,7 +15,7 @@ namespace {
 constexpr int kPaletteBytes = 768;
 constexpr int kFirstPixelByte = 128;
 constexpr int kShiftRounds = 50;
-// The whole shift takes about two seconds.
+// The whole shift takes two seconds.
 constexpr double kShiftRoundSeconds = 2.0 / kShiftRounds;
 
 // Far beyond any 320 x 200 picture, and small enough to read at once.
@@ -84,9 +84,15 @@ void showPicture(Game& game) {
     drawPcx(con, file);
   }
   if (game.state.pictureFade == 1) {
+    // Each frame has its own deadline from the start, so the time a frame
+    // takes to draw is not added to the wait after it. The readings go
+    // through the host, so a recording replays the same frames.
+    Host& host = con.host();
+    const double start = host.monotonicSeconds();
     for (int round = 0; round < kShiftRounds; ++round) {
       con.present();
-      con.host().sleepFor(kShiftRoundSeconds);
+      const double left = start + (round + 1) * kShiftRoundSeconds - host.monotonicSeconds();
+      if (left > 0) host.sleepFor(left);
       shiftColours(con);
     }
   }

@@ -34,27 +34,28 @@ void redraw(Game& game) {
 
   con.printText(TR("Sinulla on"), LineEnd::Semicolon);
   con.printNumber(s.soldiers, LineEnd::Semicolon);
-  con.printText(TR("sotilasta."));
+  con.printText(TRP("sotilasta.", s.soldiers));
+  LINE_FITS(1, "Sinulla on", 14, "sotilasta.");
 
   con.printText(TR("Sotilaista"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Semicolon);
-  con.printText(TR("on hyökkäys valmiita. ("), LineEnd::Semicolon);
+  con.printText(TRP("on hyökkäys valmiita. (", s.attackReadySoldiers), LineEnd::Semicolon);
   con.printNumber(s.attackReadyPct, LineEnd::Semicolon);
   con.printText("%)");
 
   con.printText(TR("Sotilaista"), LineEnd::Semicolon);
   con.printNumber(s.defenceReadySoldiers, LineEnd::Semicolon);
-  con.printText(TR("on puolustus valmiita. ("), LineEnd::Semicolon);
+  con.printText(TRP("on puolustus valmiita. (", s.defenceReadySoldiers), LineEnd::Semicolon);
   con.printNumber(s.defenceReadyPct, LineEnd::Semicolon);
   con.printText("%)");
 
   con.printNumber(fit, LineEnd::Semicolon);
-  con.printText(TR(" sotilasta on huippukunnossa. ("), LineEnd::Semicolon);
+  con.printText(TRP(" sotilasta on huippukunnossa. (", fit), LineEnd::Semicolon);
   con.printNumber(s.soldierFitnessPct, LineEnd::Semicolon);
   con.printText("%)");
 
   con.printNumber(unfit, LineEnd::Semicolon);
-  con.printText(TR(" sotilasta on rapakunnossa. ("), LineEnd::Semicolon);
+  con.printText(TRP(" sotilasta on rapakunnossa. (", unfit), LineEnd::Semicolon);
   con.printNumber(static_cast<float>(100 - s.soldierFitnessPct), LineEnd::Semicolon);
   con.printText("%)");
 
@@ -64,7 +65,13 @@ void redraw(Game& game) {
   // No count of the fallen is kept.
   con.printText(TR("Olet tapattanut kaikkiaan"), LineEnd::Semicolon);
   con.printNumber(0.0f, LineEnd::Semicolon);
-  con.printText(TR("sotilasta."));
+  con.printText(TRP("sotilasta.", 0.0));
+  LINE_FITS(1, "Olet tapattanut kaikkiaan", 3, "sotilasta.");
+  // Counts of soldiers up to " 1.234567E+09 ", a share up to " 100 ".
+  LINE_FITS(1, "Sotilaista", 14, "on hyökkäys valmiita. (", 5, "%)");
+  LINE_FITS(1, "Sotilaista", 14, "on puolustus valmiita. (", 5, "%)");
+  LINE_FITS(1, 14, " sotilasta on huippukunnossa. (", 5, "%)");
+  LINE_FITS(1, 14, " sotilasta on rapakunnossa. (", 5, "%)");
 
   con.printText("");
   con.printText(TR("Nuolilla nostaa/laskee hyökkäystä/puolustusta"));

@@ -16,6 +16,7 @@ void attackCountry(Game& game, int target) {
   con.locate(15, 40);
   con.printText(TR("Hyökkäysvalmiita sotilaita"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
+  LINE_FITS(40, "Hyökkäysvalmiita sotilaita", 14);
   con.locate(16, 40);
   const double typed = parseNumber(con.inputLine(TR("Kunka monella hyökätään?")));
   if (std::fabs(typed) > FLT_MAX) fail("Overflow");
@@ -38,6 +39,7 @@ void attackCountry(Game& game, int target) {
   con.locate(17, 40);
   con.printText(TR("Hyökkäät"), LineEnd::Semicolon);
   con.printNumber(amount, LineEnd::Semicolon);
-  con.printText(TR("sotilaalla..."));
+  con.printText(TRP("sotilaalla...", amount));
+  LINE_FITS(40, "Hyökkäät", 14, "sotilaalla...");
   con.waitKey();
 }

@@ -41,7 +41,9 @@ void enemyInvasion(Game& game) {
       con.printText(translate(s.countryName[c]), LineEnd::Semicolon);
       con.printText(TR(" hyökkää maahasi"), LineEnd::Semicolon);
       con.printNumber(force, LineEnd::Semicolon);
-      con.printText(TR("sotilaalla..."));
+      con.printText(TRP("sotilaalla...", force));
+      // A country's name is at most 23 columns, a force " 3000 ".
+      LINE_FITS(1, 23, " hyökkää maahasi", 6, "sotilaalla...");
       ++attacks;
       s.soldiers -= force;
       lastAttacker = c;
@@ -51,11 +53,15 @@ void enemyInvasion(Game& game) {
       // The defence was counted before this force fell on the soldiers.
       const bool holds = double(s.defenceReadySoldiers) * s.soldierFitnessPct / 10 >= force;
       con.printNumber(s.defenceReadySoldiers, LineEnd::Semicolon);
-      con.printText(TR("sotilastasi kohtaa"), LineEnd::Semicolon);
+      con.printText(TRP("sotilastasi kohtaa", s.defenceReadySoldiers), LineEnd::Semicolon);
       con.printNumber(force, LineEnd::Semicolon);
-      con.printText(TR(" sotilasta ja "), LineEnd::Semicolon);
-      con.printText(holds ? TR("voittaa") : TR("häviää"), LineEnd::Semicolon);
+      con.printText(TRP(" sotilasta ja ", force), LineEnd::Semicolon);
+      // The verb agrees with the defenders.
+      con.printText(holds ? TRP("voittaa", s.defenceReadySoldiers) : TRP("häviää", s.defenceReadySoldiers),
+                    LineEnd::Semicolon);
       con.printText("...");
+      LINE_FITS(1, 14, "sotilastasi kohtaa", 6, " sotilasta ja ", "voittaa", "...");
+      LINE_FITS(1, 14, "sotilastasi kohtaa", 6, " sotilasta ja ", "häviää", "...");
       if (!holds) gameOverScreen(game);
       con.waitKey();
     }

@@ -71,13 +71,16 @@ void fullRedraw(Game& game) {
   con.locate(1, 40);
   con.printText(TR("Propaganda rahaa "), LineEnd::Semicolon);
   con.printNumber(s.propagandaMoney, LineEnd::Newline);
+  LINE_FITS(40, "Propaganda rahaa ", 14);
   con.locate(2, 40);
   con.printText(TR("Olet sodassa "), LineEnd::Semicolon);
   con.printNumber(s.warCount, LineEnd::Semicolon);
-  con.printText(TR(" maata vastaan."));
+  con.printText(TRP(" maata vastaan.", s.warCount));
+  LINE_FITS(40, "Olet sodassa ", 4, " maata vastaan.");
   con.locate(3, 40);
   con.printText(TR("Hyökkäysvalmiita sotilaita"), LineEnd::Semicolon);
   con.printNumber(s.attackReadySoldiers, LineEnd::Newline);
+  LINE_FITS(40, "Hyökkäysvalmiita sotilaita", 14);
   con.setColor(static_cast<int>(CountryStatus::Neutral));
   con.locate(4, 40);
   con.printText(translate(TRW(16, "Neutraalit")));

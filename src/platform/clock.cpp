@@ -9,16 +9,27 @@
 
 #include "shell/decimal.h"
 
+std::optional<double> parseTimeOfDay(std::string_view text) {
+  // from_chars alone would take "nan", "inf", "-1" and "1e4".
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (whole.empty() || !digits(whole) || !digits(fraction) || (point != std::string_view::npos && fraction.empty()))
+    return std::nullopt;
+  double value = 0;
+  const auto res = decimalFromChars(text.data(), text.data() + text.size(), value);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !(value < 86400)) return std::nullopt;
+  return value;
+}
+
 namespace {
 
+// The start-up refuses a value it cannot use; one that got past is ignored.
 std::optional<double> fixedClock() {
   const char* text = std::getenv("VALTAKOURA_CLOCK");
   if (!text) return std::nullopt;
-  const std::string_view s(text);
-  double value = 0;
-  const auto res = decimalFromChars(s.data(), s.data() + s.size(), value);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
-  return value;
+  return parseTimeOfDay(text);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/screen.h"
 
@@ -15,6 +16,10 @@ class Speaker {
   virtual void play(double hz, double seconds) = 0;
   virtual void stop() = 0;
 };
+
+// The game's name where a display names it: the window's title, the
+// terminal's.
+inline constexpr std::string_view kGameTitle = "Valtakoura II";
 
 class Host {
  public:
@@ -44,4 +49,9 @@ class Host {
   // without a size of its own never calls it.
   using SizeListener = std::function<void(int columns, int rows)>;
   virtual void watchSize(SizeListener listener) { (void)listener; }
+
+  // Names what is shown, in UTF-8, where the display has a title of its
+  // own (a window's, a terminal's); a host without one ignores it. The
+  // screens never call it: a replay tells the watcher that it is one.
+  virtual void setTitle(std::string_view title) { (void)title; }
 };

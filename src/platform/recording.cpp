@@ -5,6 +5,8 @@
 
 #include "shell/cp437.h"
 #include "shell/decimal.h"
+#include "shell/failure.h"
+#include "shell/save_file.h"
 #include "shell/translation.h"
 
 namespace recording {
@@ -195,6 +197,35 @@ std::string eventLine(const Event& e) {
   return "";
 }
 
+std::string saveLine(const StartSave& save) {
+  switch (save.kind) {
+    case StartSave::Kind::None: return "save none\n";
+    case StartSave::Kind::Text: return "save " + quoted(save.text) + "\n";
+    case StartSave::Kind::Unreadable: return "save unreadable " + quoted(save.text) + "\n";
+  }
+  return "";
+}
+
+StartSave startSaveOf(SaveSlot& slot) {
+  try {
+    return {StartSave::Kind::Text, slot.read()};
+  } catch (const RuntimeFailure& failure) {
+    // A directory or a device in its place fails to load as no save does,
+    // and there is nothing a backup would keep.
+    if (!slot.occupied()) return {StartSave::Kind::None, ""};
+    return {StartSave::Kind::Unreadable, failure.what()};
+  }
+}
+
+SaveInMemory slotHolding(const StartSave& save) {
+  switch (save.kind) {
+    case StartSave::Kind::Text: return SaveInMemory::holding(save.text);
+    case StartSave::Kind::Unreadable: return SaveInMemory::unreadable(save.text);
+    case StartSave::Kind::None: break;
+  }
+  return SaveInMemory::none();
+}
+
 Parsed parse(std::string_view text) {
   Parsed out;
   Recording& rec = out.recording;
@@ -204,6 +235,7 @@ Parsed parse(std::string_view text) {
   };
   int lineNo = 0;
   bool header = false;
+  bool needSave = false;  // format 2 has its save line before the events
   double lastTime = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -220,7 +252,7 @@ Parsed parse(std::string_view text) {
       if (w.size() < 4 || w[0] != kMagic) return refuse(lineNo, "not a recording of this game");
       const std::optional<int> format = count(w[1]);
       if (!format) return refuse(lineNo, "bad format number \"" + std::string(w[1]) + "\"");
-      if (*format != kFormat)
+      if (*format < 1 || *format > kFormat)
         return refuse(lineNo, "recording format " + std::to_string(*format) + " is not known here (this game reads " +
                                   std::to_string(kFormat) + ")");
       rec.gameVersion = w[2];
@@ -241,9 +273,33 @@ Parsed parse(std::string_view text) {
       }
       rec.arguments = *args;
       header = true;
+      needSave = *format >= 2;
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
+
+    if (line.substr(0, 5) == "save ") {
+      if (!needSave) return refuse(lineNo, "a save line belongs only right after the header");
+      std::string_view rest = line.substr(5);
+      StartSave save;
+      if (rest == "none") {
+        rec.save = save;
+      } else {
+        if (rest.substr(0, 11) == "unreadable ") {
+          save.kind = StartSave::Kind::Unreadable;
+          rest.remove_prefix(11);
+        } else {
+          save.kind = StartSave::Kind::Text;
+        }
+        const std::optional<std::string> bytes = unquoted(rest);
+        if (!bytes) return refuse(lineNo, "bad save text");
+        save.text = *bytes;
+        rec.save = std::move(save);
+      }
+      needSave = false;
+      continue;
+    }
+    if (needSave) return refuse(lineNo, "no save line after the header");
 
     const std::vector<std::string_view> w = words(line);
     if (w.empty()) continue;  // only blanks: a blank line too
@@ -279,6 +335,7 @@ Parsed parse(std::string_view text) {
     rec.events.push_back(std::move(e));
   }
   if (!header) return refuse(lineNo + 1, "empty recording: no header line");
+  if (needSave) return refuse(lineNo + 1, "no save line after the header");
   return out;
 }
 

@@ -2,8 +2,11 @@
 // a line, as plain text that a bug report can carry and a person can read
 // and trim.
 //
-//   valtakoura-recording 1 2.0.0 fi "NOFOTO"  format, game version, language,
+//   valtakoura-recording 2 2.0.0 fi "NOFOTO"  format, game version, language,
 //                                             argument tail (no language: fi)
+//   save "14,14,...\x0d\x0a..."               the save the game found at its
+//                                             start; or: save none; or:
+//                                             save unreadable "why"
 //   key 1.250000 down                         a key and its time since start
 //   timeout 3.008000                          a wait for a key that ran out
 //   clock 43200.25                            a reading of the time of day
@@ -20,7 +23,8 @@
 
 namespace recording {
 
-inline constexpr int kFormat = 1;
+// Format 1 had no save line: its replays read the save where they run.
+inline constexpr int kFormat = 2;
 inline constexpr std::string_view kMagic = "valtakoura-recording";
 
 struct Event {
@@ -33,8 +37,17 @@ struct Event {
   int line = 0;            // where it stands in the file
 };
 
+// The save the recorded game found where it started.
+struct StartSave {
+  enum class Kind { None, Text, Unreadable };
+  Kind kind = Kind::None;
+  std::string text;  // Text: the file's bytes; Unreadable: the failure
+};
+
 struct Recording {
   std::string gameVersion;
+  // Empty for a recording of format 1.
+  std::optional<StartSave> save;
   // The texts and the letter keys of the screens depend on it.
   std::string language = "fi";
   std::string arguments;
@@ -44,6 +57,7 @@ struct Recording {
 // The lines as they are written, each with its line end.
 std::string headerLine(std::string_view gameVersion, std::string_view language, std::string_view arguments);
 std::string eventLine(const Event& event);
+std::string saveLine(const StartSave& save);
 
 // A key as a word of the recording ("down", "k", "ä", "0x1f") and back;
 // nothing when the word names no key.
@@ -62,5 +76,17 @@ struct Parsed {
 
 // Reads a whole recording; the first fault found is reported with its line.
 Parsed parse(std::string_view text);
+
+}  // namespace recording
+
+class SaveSlot;
+class SaveInMemory;
+
+namespace recording {
+
+// What the slot holds now, as a recording keeps it; and a copy of that to
+// replay with, so that a replay never touches the player's file.
+StartSave startSaveOf(SaveSlot& slot);
+SaveInMemory slotHolding(const StartSave& save);
 
 }  // namespace recording

@@ -3,9 +3,9 @@
 #include "platform/recording.h"
 
 RecordingHost::RecordingHost(Host& inner, std::ostream& out, std::string_view language,
-                             std::string_view arguments)
+                             std::string_view arguments, const recording::StartSave& save)
     : inner_(inner), out_(out), start_(inner.monotonicSeconds()) {
-  write(recording::headerLine(VALTAKOURA_VERSION, language, arguments));
+  write(recording::headerLine(VALTAKOURA_VERSION, language, arguments) + recording::saveLine(save));
   inner_.watchSize([this](int columns, int rows) {
     recording::Event e;
     e.kind = recording::Event::Kind::Size;

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/recording.h"
 
 class RecordingHost : public Host {
  public:
-  // Writes the header at once; times count from now.
-  RecordingHost(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments);
+  // Writes the header and the save the game starts with at once; times
+  // count from now.
+  RecordingHost(Host& inner, std::ostream& out, std::string_view language, std::string_view arguments,
+                const recording::StartSave& save);
 
   void present(const Screen& screen) override { inner_.present(screen); }
   std::string readKey(int timeoutMs) override;
@@ -23,6 +26,7 @@ class RecordingHost : public Host {
   void sleepFor(double seconds) override { inner_.sleepFor(seconds); }
   Speaker& speaker() override { return inner_.speaker(); }
   void watchSize(SizeListener listener) override { listener_ = std::move(listener); }
+  void setTitle(std::string_view title) override { inner_.setTitle(title); }
 
  private:
   double sinceStart() { return inner_.monotonicSeconds() - start_; }

@@ -3,23 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/cp437.h"
+#include "shell/translation.h"
+
 using recording::Event;
 
+namespace {
+// The watcher sees in the title that the game is a replay, and whether it
+// stands paused; the game's name alone once it is the player's.
+std::string replayTitle(std::string_view state) { return std::string(kGameTitle) + " — " + cp437::toUtf8(state); }
+}  // namespace
+
 ReplayHost::ReplayHost(Host& shown, recording::Recording recording, ReplayOptions options)
-    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {}
+    : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {
+  // TRANSLATORS: after the game's name in the title while a recording plays.
+  shown_.setTitle(replayTitle(TR("toistetaan")));
+}
 
 void ReplayHost::handOver() {
   if (handedOver_) return;
   handedOver_ = true;
+  shown_.setTitle(kGameTitle);
   monoOffset_ = shown_.monotonicSeconds() - lastMono_;
   if (!options_.handOver) throw ReplayEnded();
 }
 
 const Event* ReplayHost::take(Event::Kind kind, std::string_view asked) {
   if (handedOver_) return nullptr;
-  // Size changes only tell what the player's window did.
-  while (next_ < recording_.events.size() && recording_.events[next_].kind == Event::Kind::Size) ++next_;
-  if (next_ == recording_.events.size()) {
+  if (!skipSizes()) {
     handOver();
     return nullptr;
   }
@@ -40,6 +51,18 @@ const Event* ReplayHost::take(Event::Kind kind, std::string_view asked) {
   return &e;
 }
 
+bool ReplayHost::skipSizes() {
+  // Size changes only tell what the player's window did.
+  while (next_ < recording_.events.size() && recording_.events[next_].kind == Event::Kind::Size) ++next_;
+  return next_ < recording_.events.size();
+}
+
+void ReplayHost::gameEnded() {
+  if (handedOver_ || !skipSizes()) return;
+  outOfStepLine_ = recording_.events[next_].line;
+  outOfStepReason_ = "the game ended where the recording goes on";
+}
+
 std::string ReplayHost::readKey(int timeoutMs) {
   if (const Event* e = take(Event::Kind::Key, "waited for a key")) return e->kind == Event::Kind::Key ? e->key : "";
   return shown_.readKey(timeoutMs);
@@ -51,6 +74,14 @@ double ReplayHost::timeOfDay() {
 }
 
 double ReplayHost::monotonicSeconds() {
+  // Recordings made before the picture's colour shift read the clock have
+  // none of its readings: the replay's own time, moved on by the recorded
+  // sleeps, stands in for them.
+  if (!handedOver_) {
+    std::size_t n = next_;
+    while (n < recording_.events.size() && recording_.events[n].kind == Event::Kind::Size) ++n;
+    if (n < recording_.events.size() && recording_.events[n].kind != Event::Kind::Mono) return now_;
+  }
   if (const Event* e = take(Event::Kind::Mono, "read the steady clock")) return lastMono_ = e->time;
   // Taken over: the shown host's clock, going on from the recorded one.
   return shown_.monotonicSeconds() - monoOffset_;
@@ -86,6 +117,8 @@ void ReplayHost::pace(double t) {
       return;
     }
     // Paused until the next key; the pause does not count as recorded time.
+    // TRANSLATORS: after the game's name in the title while a replay is paused.
+    shown_.setTitle(replayTitle(TR("tauolla")));
     const double pausedAt = shown_.monotonicSeconds();
     std::string again;
     while (again.empty()) again = shown_.readKey(-1);
@@ -94,5 +127,6 @@ void ReplayHost::pace(double t) {
       handOver();
       return;
     }
+    shown_.setTitle(replayTitle(TR("toistetaan")));
   }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/recording.h"
+#include "shell/save_file.h"
 
 struct ReplayOptions {
   // Recorded waits are divided by this; 0 does not wait at all.
@@ -44,6 +45,9 @@ class ReplayHost : public Host {
   // Where the game asked for something other than what the recording holds
   // next: the line and what was asked; 0 while the two agree.
   int outOfStepLine() const { return outOfStepLine_; }
+  // The game has ended: events still left in the recording put it out of
+  // step there (the game took another way, most often a different save).
+  void gameEnded();
   const std::string& outOfStepReason() const { return outOfStepReason_; }
 
  private:
@@ -51,6 +55,8 @@ class ReplayHost : public Host {
   // over (the recording ended, went out of step or was taken over).
   const recording::Event* take(recording::Event::Kind kind, std::string_view asked);
   void handOver();
+  // Steps over size changes; false when no event is left.
+  bool skipSizes();
   // Waits until the recorded time t is due at the chosen speed, watching
   // the shown host's keys.
   void pace(double t);
@@ -66,4 +72,29 @@ class ReplayHost : public Host {
   double monoOffset_ = 0;   // after the hand-over: shown clock - given clock
   int outOfStepLine_ = 0;
   std::string outOfStepReason_;
+};
+
+// The save a replay works on: a copy of the one the recorded game found,
+// so that while the recording plays the player's file is never read or
+// written. Once the player takes over the game is theirs, and it saves
+// where any game does. It is the slot of every save while it lives.
+class ReplaySaves : public SaveSlot {
+ public:
+  ReplaySaves(const ReplayHost& replay, const recording::StartSave& found)
+      : replay_(replay), kept_(recording::slotHolding(found)) {
+    useSaveSlot(this);
+  }
+  ~ReplaySaves() override { useSaveSlot(nullptr); }
+  ReplaySaves(const ReplaySaves&) = delete;
+  ReplaySaves& operator=(const ReplaySaves&) = delete;
+
+  bool occupied() override { return slot().occupied(); }
+  std::string read() override { return slot().read(); }
+  void write(const std::string& text, OldSave old) override { slot().write(text, old); }
+
+ private:
+  SaveSlot& slot() { return replay_.replaying() ? static_cast<SaveSlot&>(kept_) : playerSaveFile(); }
+
+  const ReplayHost& replay_;
+  SaveInMemory kept_;
 };

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,8 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +33,7 @@
 #include "platform/terminal_pictures.h"
 #include "platform/terminal_update.h"
 #include "shell/cp437.h"
+#include "shell/failure.h"
 #include "shell/translation.h"
 
 // curses.h defines these as macros; the colour tables rely on the ANSI order.
@@ -64,8 +68,12 @@ struct SignalRestore {
 
 SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
-// Ctrl-Z asked for a stop; the main thread does it at its next wait.
+// The signal to stop with (Ctrl-Z's, or the terminal's when it was read or
+// set from outside the foreground); the main thread stops at its next wait.
 volatile std::sig_atomic_t g_stopRequested = 0;
+// The process went on after a stop, its own or SIGSTOP's (which cannot be
+// caught): the terminal is taken back and the whole screen painted again.
+volatile std::sig_atomic_t g_continued = 0;
 // A stop asked for or the window changed size: the handler writes a byte
 // here, so a wait for keys wakes up at once even when the signal comes
 // just before it starts.
@@ -73,13 +81,9 @@ int g_wakePipe[2] = {-1, -1};
 constexpr char kStopByte = 'z';
 constexpr char kResizeByte = 'w';
 
-// How long the rest of an escape sequence may take to arrive before what
-// came is taken as it stands (a lone Esc is then the Esc key).
-constexpr int kEscapeDelayMs = 25;
-
 // Every signal whose default is to end the process: each of them puts the
-// terminal back first. (SIGKILL cannot be caught; SIGTSTP and SIGWINCH are
-// handled; SIGXFSZ is ignored, so that a write past the file size limit
+// terminal back first. (SIGKILL cannot be caught; the stops and SIGWINCH
+// are handled; SIGXFSZ is ignored, so that a write past the file size limit
 // fails with EFBIG and goes the ordinary failure way.)
 std::vector<int> fatalSignals() {
   std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
@@ -116,19 +120,71 @@ void wakeUp(char byte) {
   errno = saved;
 }
 
-extern "C" void onStopSignal(int) {
-  g_stopRequested = 1;
+// Whether this process may use the terminal; when it cannot tell (no
+// controlling terminal), it may.
+bool inForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+// Stops the process with `sig` as if it had no handler and returns when it
+// goes on. False when it did not stop: the kernel ignores stop signals in
+// an orphaned process group. Async-signal-safe.
+bool stopWith(int sig) {
+  g_continued = 0;
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  // Inside its own handler the signal is blocked.
+  sigset_t just;
+  sigset_t before;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, &before);
+  raise(sig);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(sig, &ours, nullptr);
+  return g_continued != 0;
+}
+
+extern "C" void onStopSignal(int sig) {
+  const int saved = errno;
+  if (inForeground()) {
+    g_stopRequested = sig;
+    wakeUp(kStopByte);
+  } else {
+    // The terminal is the shell's now: nothing of it can be put back, and
+    // touching it again would only raise this again. Stop at once.
+    stopWith(sig);
+  }
+  errno = saved;
+}
+
+extern "C" void onContinue(int) {
+  g_continued = 1;
   wakeUp(kStopByte);
 }
 
 extern "C" void onResizeSignal(int) { wakeUp(kResizeByte); }
 
+// The stops go through the host, so the terminal is given back first:
+// Ctrl-Z, and reading or setting the terminal from the background. A
+// background read or write that a parent allowed (the signal ignored)
+// stays allowed.
 void catchStops() {
-  struct sigaction act {};
-  act.sa_handler = onStopSignal;
-  sigemptyset(&act.sa_mask);
-  // No SA_RESTART: a blocked key read returns, so the stop is not delayed.
-  sigaction(SIGTSTP, &act, nullptr);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    struct sigaction before {};
+    if (sig != SIGTSTP && sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = sig == SIGCONT ? onContinue : onStopSignal;
+    sigemptyset(&act.sa_mask);
+    // No SA_RESTART for the stops: a blocked key read returns, so the stop
+    // is not delayed. Going on interrupts nothing: the wake-up pipe tells.
+    act.sa_flags = sig == SIGCONT ? SA_RESTART : 0;
+    sigaction(sig, &act, nullptr);
+  }
 }
 
 void appendRestore(const char* s) {
@@ -166,8 +222,8 @@ void writeRaw(std::string_view bytes) {
   }
 }
 
-// How long the terminal may take to answer at start-up. Terminals answer
-// within milliseconds; the wait is whole only where nothing answers.
+// How long the terminal may take to answer what it can show. Terminals
+// answer within milliseconds; the wait is whole only where nothing answers.
 constexpr int kQuestionTimeoutMs = 200;
 
 class NoTerminal : public std::runtime_error {
@@ -210,7 +266,6 @@ class TerminalSession {
     }
   }
   ~TerminalSession() { undoAll(); }
-  const termpic::TerminalReply& reply() const { return reply_; }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -252,12 +307,13 @@ class TerminalSession {
       sigaction(SIGXFSZ, &act, &before);
       undo_.push_back([before] { sigaction(SIGXFSZ, &before, nullptr); });
     }
-    for (int sig : {SIGTSTP, SIGWINCH}) {
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) {
       struct sigaction before {};
       sigaction(sig, nullptr, &before);
       undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
     }
     g_stopRequested = 0;
+    g_continued = 0;
     catchStops();
     // Window changes are ours too: the host reads the keys itself, so
     // curses' KEY_RESIZE would never be seen.
@@ -299,17 +355,6 @@ class TerminalSession {
     typeahead(-1);
     curs_set(0);
     if (has_colors()) start_color();
-    askAboutPictures();
-  }
-
-  // Whether the terminal can show sixel graphics, and its cell size, asked
-  // before the game reads a key; keys typed meanwhile are kept for the
-  // host's decoder.
-  void askAboutPictures() {
-    bool needsQuestion = false;
-    termpic::chooseFromEnvironment(termpic::currentEnvironment(Depth::Colors256), needsQuestion);
-    if (!needsQuestion) return;
-    reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
   }
 
   void undoAll() {
@@ -321,32 +366,25 @@ class TerminalSession {
   }
 
   std::vector<std::function<void()>> undo_;
-  termpic::TerminalReply reply_;
 };
 
 // ---------------------------------------------------------------------------
 
 class TerminalHost : public Host {
  public:
-  explicit TerminalHost(const termpic::TerminalReply& reply)
+  TerminalHost()
       : speaker_(makeSpeaker()),
-        reply_(reply),
         depth_(termcolor::depthOf(has_colors(), COLORS, std::getenv("COLORTERM"))),
         hasDim_((term_attrs() & A_DIM) != 0),
-        writer_(capabilities(depth_)) {
+        writer_(capabilities(depth_)),
+        title_(titleSequences()) {
     // Into full-screen mode; from here on the writer draws.
     wnoutrefresh(stdscr);
     doupdate();
-    const termpic::Environment env = termpic::currentEnvironment(depth_);
-    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
-    // A picture the terminal keeps must not outlive a fatal signal either.
-    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
-    // Keys typed while the terminal was being asked come first.
-    take(reply_.otherBytes);
   }
   ~TerminalHost() override {
     try {
-      writeRaw(writer_.release());
+      writeRaw(writer_.release() + titleRestore());
     } catch (...) {  // the terminal is gone; nothing to put back
     }
   }
@@ -379,18 +417,20 @@ class TerminalHost : public Host {
         return key;
       }
       const double now = monotonicNow();
-      const double escapeEnds = pendingSince_ + kEscapeDelayMs / 1000.0;
-      if (decoder_.pending() && now >= escapeEnds) {
+      if (decoder_.pending()) {
         std::vector<std::string> keys;
-        decoder_.timeOut(keys);
+        decoder_.timePassed((now - toldAt_) * 1000.0, keys);
+        toldAt_ = now;
         queue_.insert(queue_.end(), keys.begin(), keys.end());
-        continue;
+        if (!keys.empty()) continue;
       }
       if (timeoutMs >= 0 && now >= deadline) return "";
       double wait = timeoutMs >= 0 ? deadline - now : -1;
-      if (decoder_.pending() && (wait < 0 || escapeEnds - now < wait)) wait = escapeEnds - now;
+      const double escapeLeft = decoder_.msUntilTimeOut() / 1000.0;
+      if (decoder_.pending() && (wait < 0 || escapeLeft < wait)) wait = escapeLeft;
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
-      const int waitMs = wait < 0 ? -1 : static_cast<int>(wait * 1000.0 + 0.999);
+      // Rounded up, and never 0 for a wait still to come, which would spin.
+      const int waitMs = wait < 0 ? -1 : (wait > 0 ? std::max(1, static_cast<int>(std::ceil(wait * 1000.0))) : 0);
       const int r = poll(fds, 2, waitMs);
       if (r < 0) {
         if (errno == EINTR) continue;  // a stop or a window change
@@ -422,25 +462,54 @@ class TerminalHost : public Host {
     if (sizeListener_) sizeListener_(COLS, LINES);
   }
 
+  void setTitle(std::string_view title) override {
+    if (title_.before.empty()) return;
+    std::string bytes;
+    if (title_.changed.empty()) {
+      bytes = termout::kTitlePush;
+      appendRestore(title_.restore.c_str());
+    }
+    title_.changed = title_.before + termout::titleText(inLocale(title)) + title_.after;
+    writeRaw(bytes + title_.changed);
+  }
+
   bool presented() const { return presented_; }
   const Screen& shown() const { return shown_; }
   Depth depth() const { return depth_; }
   bool hasDim() const { return hasDim_; }
 
  private:
-  // Ctrl-Z: hand the terminal back as it was, stop, and on resume take it
-  // again and repaint everything (the shell has drawn over it).
+  // A stop asked for: hand the terminal back as it was and stop. After any
+  // stop, once in the foreground again, take it back and repaint
+  // everything (the shell has drawn over it).
   void stopIfAsked() {
-    if (!g_stopRequested) return;
-    g_stopRequested = 0;
-    writeRaw(writer_.release());
-    endwin();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Here after SIGCONT.
-    catchStops();
+    bool titleGiven = false;
+    if (const int sig = g_stopRequested) {
+      g_stopRequested = 0;
+      writeRaw(writer_.release() + titleRestore());
+      endwin();
+      titleGiven = true;
+      stopWith(sig);
+      g_continued = 1;
+    }
+    if (!g_continued) return;
+    // Sent on in the background (bg): the terminal stays the shell's.
+    while (!inForeground() && stopWith(SIGTTOU)) {
+    }
+    // After SIGSTOP the terminal is still in full-screen mode as far as
+    // curses knows, but the shell has set its own modes: leave and enter
+    // again, as after a stop of our own.
+    if (!isendwin()) {
+      writeRaw(writer_.release());
+      endwin();
+    }
     doupdate();  // back to full-screen mode
     keypad(stdscr, TRUE);  // endwin turned keypad transmit off
+    g_continued = 0;
+    // A stop of our own gave the terminal's title back; SIGSTOP left ours
+    // on its stack.
+    if (!title_.changed.empty())
+      writeRaw((titleGiven ? std::string(termout::kTitlePush) : std::string()) + title_.changed);
     if (presented_) paint(true);
   }
 
@@ -467,9 +536,11 @@ class TerminalHost : public Host {
     const int cursorY = area.top + shown_.cursorRow - 1;
     const int cursorX = area.left + cursorCol - 1;
 
-    // Over a picture a changed cell may uncover pixels: it is all drawn
-    // again, on a cleared terminal, past the writer.
-    const bool picture = shown_.graphicsMode && pictures_->mode() != termpic::Mode::None;
+    // Over a pixel picture a changed cell may uncover pixels: it is all
+    // drawn again, on a cleared terminal, past the writer. A picture in
+    // symbols is cells like any text, and goes through the writer.
+    const bool symbols = shown_.graphicsMode && pictures().mode() == termpic::Mode::Symbols;
+    const bool picture = shown_.graphicsMode && pictures().mode() != termpic::Mode::None && !symbols;
     const bool sameText = shown_.cells == paintedScreen_.cells && shown_.cursorVisible == paintedScreen_.cursorVisible &&
                           shown_.cursorRow == paintedScreen_.cursorRow &&
                           shown_.cursorColumn == paintedScreen_.cursorColumn;
@@ -500,10 +571,86 @@ class TerminalHost : public Host {
     pictureShown_ = false;
 
     std::vector<termupdate::Look> looks = blankWindow();
+    const std::vector<termupdate::Look>* under = symbols ? &pictures().symbolCells(shown_, area.rows) : nullptr;
     for (int row = 1; row <= area.rows; ++row)
-      for (int col = 1; col <= kCols; ++col)
-        looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] = lookOf(shown_.at(row, col));
-    writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX));
+      for (int col = 1; col <= kCols; ++col) {
+        const Cell& cell = shown_.at(row, col);
+        looks[static_cast<std::size_t>((area.top + row - 1) * COLS + area.left + col - 1)] =
+            under && !termpic::standsOverPicture(cell) ? (*under)[static_cast<std::size_t>((row - 1) * kCols + col - 1)] : lookOf(cell);
+      }
+    writeRaw(writer_.update(looks, LINES, COLS, cursorOn, cursorY, cursorX,
+                            under ? lookOf(Cell{}).bg : termupdate::Writer::kAnyGround));
+  }
+
+  // The pictures' encoder, made when the first picture is about to be
+  // shown: only then is the terminal asked what it can show, and only where
+  // its answer can change something. A game without pictures never waits
+  // on a terminal that does not answer.
+  termpic::Encoder& pictures() {
+    if (pictures_) return *pictures_;
+    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    bool needsQuestion = false;
+    const termpic::Choice choice = termpic::chooseFromEnvironment(env, needsQuestion);
+    // A mode the player chose wants the answer only for the cell size,
+    // which the window may tell itself.
+    int cellWidth = 0;
+    int cellHeight = 0;
+    if (choice.forced && windowCellSize(cellWidth, cellHeight)) needsQuestion = false;
+    if (needsQuestion) reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
+    pictures_ = std::make_unique<termpic::Encoder>(env, termpic::choose(env, reply_), hasDim_);
+    // A picture the terminal keeps must not outlive a fatal signal either.
+    if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
+    // Keys typed while the terminal was being asked, in their order.
+    take(reply_.otherBytes);
+    return *pictures_;
+  }
+
+  // The window's own cell size in pixels, where it tells.
+  static bool windowCellSize(int& width, int& height) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0 || ws.ws_col == 0 ||
+        ws.ws_row == 0)
+      return false;
+    width = ws.ws_xpixel / ws.ws_col;
+    height = ws.ws_ypixel / ws.ws_row;
+    return true;
+  }
+
+  // The window title as this terminal takes it, and the one last set, for
+  // a resume to set again.
+  struct Title : termout::TitleSequences {
+    std::string changed;  // empty until the game sets one
+  };
+
+  static Title titleSequences() {
+    Title t;
+    const char* term = std::getenv("TERM");
+    const char* tsl = capability("tsl");
+    static_cast<termout::TitleSequences&>(t) = termout::titleSequences(
+        term != nullptr ? term : "", tsl != nullptr ? tiparm(tsl, 0) : nullptr, capability("fsl"), capability("dsl"));
+    return t;
+  }
+
+  // The terminal's own title back, where the game changed it.
+  std::string titleRestore() const { return title_.changed.empty() ? "" : title_.restore; }
+
+  // A UTF-8 title in the terminal's character set; what the set lacks is
+  // spelled as near as it allows.
+  static std::string inLocale(std::string_view utf8) {
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8") return std::string(utf8);
+    const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+    std::string in(utf8);
+    std::string out(in.size() * 4 + 8, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t fromLeft = in.size();
+    std::size_t toLeft = out.size();
+    iconv(cd, &from, &fromLeft, &to, &toLeft);  // on a failure, what came through
+    iconv_close(cd);
+    out.resize(out.size() - toLeft);
+    return out;
   }
 
   static termupdate::Capabilities capabilities(Depth depth) {
@@ -544,12 +691,7 @@ class TerminalHost : public Host {
     p.cellWidth = reply_.cellWidth;
     p.cellHeight = reply_.cellHeight;
     // The window's own size in pixels, where it tells, is the latest.
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 &&
-        ws.ws_row > 0) {
-      p.cellWidth = ws.ws_xpixel / ws.ws_col;
-      p.cellHeight = ws.ws_ypixel / ws.ws_row;
-    }
+    windowCellSize(p.cellWidth, p.cellHeight);
     return p;
   }
 
@@ -625,7 +767,7 @@ class TerminalHost : public Host {
   void take(std::string_view bytes) {
     std::vector<std::string> keys;
     decoder_.feed(bytes, keys);
-    if (decoder_.pending()) pendingSince_ = monotonicNow();
+    toldAt_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
   }
 
@@ -646,8 +788,8 @@ class TerminalHost : public Host {
     if (sizeListener_) sizeListener_(COLS, LINES);
   }
 
-  terminput::Decoder decoder_;
-  double pendingSince_ = 0;  // when the bytes the decoder holds began to wait
+  terminput::Decoder decoder_{terminput::escapeDelayMs(std::getenv("ESCDELAY"))};
+  double toldAt_ = 0;  // when the decoder last heard of bytes or of time
   std::deque<std::string> queue_;
   std::unique_ptr<Speaker> speaker_;
   SizeListener sizeListener_;
@@ -656,6 +798,7 @@ class TerminalHost : public Host {
   Depth depth_ = Depth::Colors8;
   bool hasDim_ = false;
   termupdate::Writer writer_;
+  Title title_;
 
   Screen shown_;          // what the game last presented
   bool presented_ = false;
@@ -671,7 +814,7 @@ class TerminalHost : public Host {
 int runInTerminal(const std::function<int(Host&)>& game) {
   const std::string problem = terminalProblem();
   if (!problem.empty()) {
-    std::fprintf(stderr, "valtakoura: %s.\n", problem.c_str());
+    std::fprintf(stderr, "valtakoura: %s.\n", printable(problem).c_str());
     return 1;
   }
   int status = 1;
@@ -681,14 +824,14 @@ int runInTerminal(const std::function<int(Host&)>& game) {
   bool hasDim = false;
   try {
     TerminalSession session;
-    TerminalHost host(session.reply());
+    TerminalHost host;
     status = game(host);
     haveLast = host.presented();
     last = host.shown();
     depth = host.depth();
     hasDim = host.hasDim();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    std::fprintf(stderr, "valtakoura: %s\n", printable(e.what()).c_str());
     return 1;
   } catch (...) {
     std::fprintf(stderr, "valtakoura: stopped by an unknown failure\n");

@@ -1,6 +1,7 @@
 #include "platform/terminal_input.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "shell/cp437.h"
@@ -137,8 +138,44 @@ std::size_t bodyEnd(std::string_view b, std::size_t i) {
 struct Step {
   std::size_t used = 0;
   std::string key;
-  bool swallow = false;  // a sequence too long to keep: drop to its end
+  bool swallow = false;        // a sequence too long to keep: drop to its end
+  bool controlString = false;  // a control string begins: drop to its end
 };
+
+// The C1 controls that open a control string: DCS, SOS, OSC, PM, APC.
+// Each also comes as ESC and the byte 0x40 below it (ESC P, X, ], ^, _).
+bool opensString(unsigned c) { return c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F; }
+
+Step stringStart(std::size_t used) { return {used, "", false, true}; }
+
+// Inside a control string: how many bytes of `b` are the string's, and
+// whether it has ended. Nothing of it is kept but an Esc at the end of the
+// bytes, which may be half of the terminator.
+struct StringPart {
+  std::size_t used = 0;
+  bool ended = false;
+};
+
+StringPart controlString(std::string_view b, unsigned char before, bool final) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    // ST as a byte of its own, or as UTF-8 writes it (C2 9C); after any
+    // other byte from 0x80 up it is part of a character in the string.
+    if (c == '\a' || (c == 0x9C && (before < 0x80 || before == 0xC2))) return {i + 1, true};
+    if (c == kEsc) {
+      if (i + 1 == b.size()) return final ? StringPart{i + 1, true} : StringPart{i, false};
+      // ESC \ is the terminator; any other escape ends the string and is
+      // read on its own, as terminals do.
+      return b[i + 1] == '\\' ? StringPart{i + 2, true} : StringPart{i, true};
+    }
+    // Other controls have no place in a string: as in a broken sequence,
+    // the byte that breaks it off is read on its own (Enter typed after a
+    // stray introducer is still Enter).
+    if (c < 0x20 || c == 0x7F) return {i, true};
+    before = c;
+  }
+  return {b.size(), final};
+}
 
 // A CSI sequence whose body starts at `at` (after ESC [).
 Step csi(std::string_view b, std::size_t at, bool final) {
@@ -235,16 +272,23 @@ Step utf8(std::string_view b, bool final) {
     if (c < low || c > high) return {1, strayByte(lead)};
     cp = (cp << 6) | (c & 0x3F);
   }
+  // A C1 control as UTF-8 writes it, as xterm sends 8-bit controls in a
+  // UTF-8 locale.
+  if (opensString(cp)) return stringStart(form.length);
   return {static_cast<std::size_t>(form.length), keyForCharacter(cp)};
 }
 
-Step step(std::string_view b, bool final) {
+Step step(std::string_view b, bool final, bool afterHighByte) {
   const auto c = static_cast<unsigned char>(b[0]);
+  // An 8-bit control, unless it follows a byte from 0x80 up: then it is
+  // the continuation byte of a broken UTF-8 character.
+  if (c >= 0x80 && !afterHighByte && opensString(c)) return stringStart(1);
   if (c >= 0x80) return utf8(b, final);
   if (c != kEsc) return {1, keyForCharacter(c)};
   if (b.size() < 2) return final ? Step{1, "\x1b"} : Step{};
   if (b[1] == '[') return csi(b, 2, final);
   if (b[1] == 'O') return ss3(b, 2, final);
+  if (opensString(static_cast<unsigned char>(b[1]) + 0x40u)) return stringStart(2);
   // rxvt sends Alt with a key as ESC before the key's own sequence.
   if (b[1] == kEsc) {
     if (b.size() < 3) return final ? Step{1, "\x1b"} : Step{};
@@ -280,39 +324,73 @@ std::string keyForCharacter(char32_t typed) {
   return std::string(1, static_cast<char>(b));
 }
 
+int escapeDelayMs(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeDelayMs;
+  int ms = 0;
+  for (const char* p = escdelay; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*p - '0');
+    if (ms > 60000) return kDefaultEscapeDelayMs;
+  }
+  return ms;
+}
+
 void Decoder::decode(bool final, std::vector<std::string>& keys) {
   std::size_t at = 0;
+  const auto take = [&](std::size_t n) {
+    at += n;
+    if (n > 0) lastByte_ = static_cast<unsigned char>(buffer_[at - 1]);
+  };
   while (at < buffer_.size()) {
     const std::string_view rest = std::string_view(buffer_).substr(at);
-    if (swallowing_) {
+    if (skipping_ == Skip::ControlString) {
+      const StringPart part = controlString(rest, lastByte_, final);
+      take(part.used);
+      if (!part.ended) break;  // all of it dropped, or an Esc waits
+      skipping_ = Skip::Nothing;
+      lastByte_ = 0;
+      continue;
+    }
+    if (skipping_ == Skip::SequenceBody) {
       // Drop to the final byte, or to a byte that breaks the sequence off.
       const std::size_t i = bodyEnd(rest, 0);
       if (i == rest.size()) {
-        at = buffer_.size();
-        if (final) swallowing_ = false;
+        take(rest.size());
+        if (final) skipping_ = Skip::Nothing;
         break;
       }
-      swallowing_ = false;
-      at += isFinal(static_cast<unsigned char>(rest[i])) ? i + 1 : i;
+      skipping_ = Skip::Nothing;
+      take(isFinal(static_cast<unsigned char>(rest[i])) ? i + 1 : i);
       continue;
     }
-    Step s = step(rest, final);
+    Step s = step(rest, final, lastByte_ >= 0x80);
     if (s.used == 0) break;  // wait for the rest
-    at += s.used;
-    if (s.swallow) swallowing_ = true;
+    take(s.used);
+    if (s.swallow) skipping_ = Skip::SequenceBody;
+    if (s.controlString) {
+      skipping_ = Skip::ControlString;
+      lastByte_ = 0;  // the introducer is no letter's byte
+    }
     if (!s.key.empty()) keys.push_back(std::move(s.key));
   }
   buffer_.erase(0, at);
 }
 
 void Decoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
+  waitedMs_ = 0;
   buffer_.append(bytes);
   decode(false, keys);
 }
 
-void Decoder::timeOut(std::vector<std::string>& keys) {
+void Decoder::timePassed(double ms, std::vector<std::string>& keys) {
+  if (!pending()) return;
+  waitedMs_ += ms;
+  if (waitedMs_ < delayMs_) return;
   decode(true, keys);
-  swallowing_ = false;
+  skipping_ = Skip::Nothing;
+  waitedMs_ = 0;
+  // After a pause the bytes start afresh.
+  lastByte_ = 0;
 }
 
 }  // namespace terminput

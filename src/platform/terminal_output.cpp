@@ -62,4 +62,43 @@ std::string finalScreenText(const Screen& screen, termcolor::Depth depth, bool h
   return out;
 }
 
+TitleSequences titleSequences(std::string_view term, const char* tsl, const char* fsl, const char* dsl) {
+  TitleSequences t;
+  if (tsl != nullptr && *tsl != '\0' && fsl != nullptr && *fsl != '\0') {
+    t.before = tsl;
+    t.after = fsl;
+    // dsl empties the title where the stack is missing.
+    if (dsl != nullptr) t.restore = dsl;
+    t.restore += kTitlePop;
+    return t;
+  }
+  // Terminfo leaves the status line out of most entries of terminals that
+  // take OSC 2 (xterm's own): known by the family name, before "-" or ".".
+  const std::string_view family = term.substr(0, term.find_first_of("-."));
+  for (const std::string_view known : {"xterm", "rxvt", "screen", "tmux", "alacritty", "foot", "kitty", "wezterm",
+                                       "vte", "gnome", "konsole", "st", "contour", "ghostty", "iterm2"}) {
+    if (family == known) {
+      t.before = "\x1b]2;";
+      t.after = "\a";
+      t.restore = kTitlePop;
+      return t;
+    }
+  }
+  return t;
+}
+
+std::string titleText(std::string_view title) {
+  std::string out;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    const auto c = static_cast<unsigned char>(title[i]);
+    // C1 controls as UTF-8 (U+009C is ST) go too.
+    if (c == 0xC2 && i + 1 < title.size() && static_cast<unsigned char>(title[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x20 && c != 0x7F) out += title[i];
+  }
+  return out;
+}
+
 }  // namespace termout

@@ -263,7 +263,7 @@ std::vector<TextCell> textOverPicture(const Screen& screen, int rows) {
   for (int r = 1; r <= std::min(rows, kRows); ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = screen.at(r, c);
-      if (cell.ch != ' ' && cell.ch != 0) out.push_back({r, c, cell});
+      if (standsOverPicture(cell)) out.push_back({r, c, cell});
     }
   return out;
 }
@@ -388,36 +388,36 @@ ChafaCanvasMode canvasMode(Depth depth) {
 
 constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
 
-// A kitty image, written here rather than by chafa, which sends the pixels
-// uncompressed: 1.3 MB a frame of the colour shift at twice the size,
-// where zlib, which the protocol takes, makes the page's runs of equal
-// pixels a few dozen kilobytes. One image id, so a new frame replaces the
-// last; no replies, which would arrive as input; the cursor left where it
-// is; drawn under the text printed over it.
-std::string kittyImage(const std::vector<std::uint8_t>& rgba, int width, int height, int cols, int rows) {
-  uLongf packedSize = compressBound(static_cast<uLong>(rgba.size()));
-  std::vector<Bytef> packed(packedSize);
-  // Level 1: the runs compress nearly as well, at a fraction of the time.
-  if (compress2(packed.data(), &packedSize, rgba.data(), static_cast<uLong>(rgba.size()), 1) != Z_OK) return "";
-  gchar* base64 = g_base64_encode(packed.data(), packedSize);
-  const std::string_view text(base64);
-  std::string out = "\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,o=z,s=" + std::to_string(width) + ",v=" +
-                    std::to_string(height) + ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",m=1\x1b\\";
-  // Chunks of at most 4096 bytes, each a whole number of base64 quads.
-  for (std::size_t at = 0; at < text.size(); at += 4096) {
-    out += "\x1b_Gm=1;";
-    out.append(text.substr(at, 4096));
-    out += "\x1b\\";
+// The page as an indexed PNG of a width x height image whose shown part
+// is shownWidth x shownHeight at its centre, the rest black. Written here:
+// chafa sends kitty's pixels uncompressed and iTerm2's as uncompressed
+// TIFF, 1.3 MB a frame of the colour shift at twice the size. Neither
+// protocol lets the terminal scale an image without smoothing it (kitty's
+// scaling is always linear, iTerm2's inline images have no such
+// parameter), so the page is still enlarged here by its whole-number
+// scale; a row that repeats the one above is filtered to zeros ("Up").
+// A byte a pixel in the page's own palette, where RGB would take three.
+std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
+  // The border needs a black entry: one the palette has, else one the
+  // pixels leave unused, else the darkest (all 256 in use and none black).
+  std::array<bool, 256> used{};
+  for (const std::uint8_t p : page.pixels) used[p] = true;
+  std::string palette;
+  int black = -1, unused = -1, darkest = 0;
+  for (int i = 0; i < 256; ++i) {
+    const auto& e = page.palette[i];
+    for (const std::uint8_t c : e) palette += static_cast<char>(eightBitComponent(c));
+    if (black < 0 && e[0] == 0 && e[1] == 0 && e[2] == 0) black = i;
+    if (unused < 0 && !used[i]) unused = i;
+    const auto& d = page.palette[darkest];
+    if (e[0] + e[1] + e[2] < d[0] + d[1] + d[2]) darkest = i;
   }
-  out += "\x1b_Gm=0\x1b\\";
-  g_free(base64);
-  return out;
-}
+  if (black < 0 && unused >= 0) {
+    black = unused;
+    palette.replace(static_cast<std::size_t>(3 * black), 3, 3, '\0');
+  }
+  if (black < 0) black = darkest;
 
-// A PNG of the RGBA pixels, written here for iTerm2's inline images:
-// chafa sends them as uncompressed TIFF, 1.3 MB a frame of the colour shift
-// at twice the size. PNG is zlib with a few checksummed chunks around it.
-std::string png(const std::vector<std::uint8_t>& rgba, int width, int height) {
   const auto be32 = [](std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
   };
@@ -432,22 +432,36 @@ std::string png(const std::vector<std::uint8_t>& rgba, int width, int height) {
   std::string header;
   be32(header, static_cast<std::uint32_t>(width));
   be32(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+  header += std::string("\x08\x03\x00\x00\x00", 5);  // 8 bits, indexed, deflate, filtered by row, no interlace
   chunk("IHDR", header);
-  // Each row: filter type 0, then its RGB bytes.
-  std::vector<Bytef> raw;
-  raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
+  chunk("PLTE", palette);
+
+  const int x0 = (width - shownWidth) / 2;
+  const int y0 = (height - shownHeight) / 2;
+  std::vector<int> sourceX(static_cast<std::size_t>(shownWidth));
+  for (int x = 0; x < shownWidth; ++x) sourceX[static_cast<std::size_t>(x)] = x * kGraphicsWidth / shownWidth;
+  const std::size_t stride = 1 + static_cast<std::size_t>(width);
+  std::vector<Bytef> raw(static_cast<std::size_t>(height) * stride, 0);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width)), above;
   for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-      raw.insert(raw.end(), px, px + 3);
+    std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(black));
+    if (y >= y0 && y < y0 + shownHeight) {
+      const std::uint8_t* source =
+          &page.pixels[static_cast<std::size_t>((y - y0) * kGraphicsHeight / shownHeight) * kGraphicsWidth];
+      for (int x = 0; x < shownWidth; ++x) row[static_cast<std::size_t>(x0 + x)] = source[sourceX[static_cast<std::size_t>(x)]];
+    }
+    Bytef* line = &raw[static_cast<std::size_t>(y) * stride];
+    if (row == above) {
+      line[0] = 2;  // Up: each byte less the one above, all zero
+    } else {
+      std::copy(row.begin(), row.end(), line + 1);
+      above = row;
     }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 1) !=
-      Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
     return "";
   packed.resize(packedSize);
   chunk("IDAT", packed);
@@ -455,10 +469,28 @@ std::string png(const std::vector<std::uint8_t>& rgba, int width, int height) {
   return out;
 }
 
-std::string itermImage(const std::vector<std::uint8_t>& rgba, int width, int height, int cols, int rows) {
-  const std::string file = png(rgba, width, height);
-  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(file.data()), file.size());
-  std::string out = "\x1b]1337;File=inline=1;size=" + std::to_string(file.size()) + ";width=" + std::to_string(cols) +
+// A kitty image: one image id, so a new frame replaces the last; no
+// replies, which would arrive as input; the cursor left where it is;
+// drawn under the text printed over it.
+std::string kittyImage(const std::string& png, int cols, int rows) {
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  const std::string_view text(base64);
+  std::string out = "\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=100,c=" + std::to_string(cols) + ",r=" + std::to_string(rows) +
+                    ",m=1\x1b\\";
+  // Chunks of at most 4096 bytes, each a whole number of base64 quads.
+  for (std::size_t at = 0; at < text.size(); at += 4096) {
+    out += "\x1b_Gm=1;";
+    out.append(text.substr(at, 4096));
+    out += "\x1b\\";
+  }
+  out += "\x1b_Gm=0\x1b\\";
+  g_free(base64);
+  return out;
+}
+
+std::string itermImage(const std::string& png, int cols, int rows) {
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  std::string out = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(cols) +
                     ";height=" + std::to_string(rows) + ";preserveAspectRatio=0:" + base64 + "\a";
   g_free(base64);
   return out;
@@ -469,7 +501,14 @@ std::string itermImage(const std::vector<std::uint8_t>& rgba, int width, int hei
 struct Encoder::Chafa {
   ChafaTermInfo* info = nullptr;
   ChafaSymbolMap* symbols = nullptr;
+  // Kept between frames with what it was drawn from.
+  ChafaCanvas* canvas = nullptr;
+  bool shades = false;  // the Linux console's symbols
+  int rows = 0;
+  GraphicsPage page;
+  std::vector<termupdate::Look> cells;
   ~Chafa() {
+    if (canvas) chafa_canvas_unref(canvas);
     if (symbols) chafa_symbol_map_unref(symbols);
     if (info) chafa_term_info_unref(info);
   }
@@ -480,7 +519,8 @@ Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
   textDepth_ = env.depth;
   chafa_->info = detectTermInfo(env);
   chafa_->symbols = chafa_symbol_map_new();
-  if (symbolsFor(env) == Symbols::ConsoleShades) {
+  chafa_->shades = symbolsFor(env) == Symbols::ConsoleShades;
+  if (chafa_->shades) {
     chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID));
     chafa_symbol_map_add_by_range(chafa_->symbols, 0x2591, 0x2592);  // light and medium shade
   } else {
@@ -494,65 +534,82 @@ Encoder::~Encoder() = default;
 std::string Encoder::removal() const { return choice_.mode == Mode::Kitty ? kKittyRemoval : ""; }
 
 std::string Encoder::encode(const Screen& screen, const Area& area) {
-  if (choice_.mode == Mode::None || area.rows <= 0) return "";
-  if (choice_.mode != Mode::Symbols) {
-    const Placement p = place(choice_.mode, area);
-    // The image is made exactly the size of its cells, so the terminal
-    // has nothing to resample and every pixel stays whole.
-    const int width = p.cols * p.cellWidth;
-    const int height = imageHeight(choice_.mode, p);
-    const int shownWidth =
-        std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : height * kGraphicsWidth / kGraphicsHeight);
-    const int shownHeight =
-        std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth);
-    std::string out;
-    if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
-    out += moveTo(area.top + p.row, area.left + p.col);
-    if (choice_.mode == Mode::Sixel) {
-      out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
-    } else {
-      const std::vector<std::uint8_t> image = pageImage(screen.graphics, width, height, shownWidth, shownHeight);
-      out += choice_.mode == Mode::Kitty ? kittyImage(image, width, height, p.cols, p.rows)
-                                         : itermImage(image, width, height, p.cols, p.rows);
-    }
-    return out + textOver(screen, area);
+  if (choice_.mode == Mode::None || choice_.mode == Mode::Symbols || area.rows <= 0) return "";
+  const Placement p = place(choice_.mode, area);
+  // The image is made exactly the size of its cells, so the terminal
+  // has nothing to resample and every pixel stays whole.
+  const int width = p.cols * p.cellWidth;
+  const int height = imageHeight(choice_.mode, p);
+  const int shownWidth =
+      std::min(width, p.scale > 0 ? kGraphicsWidth * p.scale : height * kGraphicsWidth / kGraphicsHeight);
+  const int shownHeight =
+      std::min(height, p.scale > 0 ? kGraphicsHeight * p.scale : shownWidth * kGraphicsHeight / kGraphicsWidth);
+  std::string out;
+  if (choice_.mode == Mode::Kitty) out += kKittyRemoval;
+  out += moveTo(area.top + p.row, area.left + p.col);
+  if (choice_.mode == Mode::Sixel) {
+    out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
+  } else {
+    const std::string png = pagePng(screen.graphics, width, height, shownWidth, shownHeight);
+    out += choice_.mode == Mode::Kitty ? kittyImage(png, p.cols, p.rows) : itermImage(png, p.cols, p.rows);
   }
+  return out + textOver(screen, area);
+}
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_bg_color(config, 0x000000);
-  chafa_canvas_config_set_geometry(config, kCols, area.rows);
-  chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-  chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-  // Fewer colours than the picture's want dithering. chafa's error
-  // diffusion scatters noise over whole regions with 8 or 16 colours (the
-  // dark trees of the lake come out purple); its ordered pattern keeps
-  // them calm. Colours are matched in RGB: the perceptual colour space
-  // costs three times the CPU, too much for the colour shift.
-  if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, int rows) {
+  Chafa& ch = *chafa_;
+  if (ch.canvas != nullptr && ch.rows == rows && ch.page.pixels == screen.graphics.pixels &&
+      ch.page.palette == screen.graphics.palette)
+    return ch.cells;
+  if (ch.canvas == nullptr || ch.rows != rows) {
+    if (ch.canvas != nullptr) chafa_canvas_unref(ch.canvas);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_bg_color(config, 0x000000);
+    chafa_canvas_config_set_geometry(config, kCols, rows);
+    chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, ch.symbols);
+    // Fewer colours than the picture's want dithering. chafa's error
+    // diffusion scatters noise over whole regions with 8 or 16 colours (the
+    // dark trees of the lake come out purple); its ordered pattern keeps
+    // them calm. Colours are matched in RGB: the perceptual colour space
+    // costs three times the CPU, too much for the colour shift.
+    if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
+    // The colour shift draws 25 frames a second: the least of chafa's
+    // search, which with halves and quadrants alone misses little (the
+    // shades need the search), and no contrast stretching first.
+    if (!ch.shades) chafa_canvas_config_set_work_factor(config, 0.0f);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    // One thread: a frame of 80 x 25 cells is too small to share, and
+    // chafa's pool threads cost more CPU in waking than they save.
+    chafa_set_n_threads(1);
+    ch.canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    ch.rows = rows;
+  }
   // The page fills the 80 x 25 screen as it did in graphics mode.
   const std::vector<std::uint8_t> image =
       pageImage(screen.graphics, kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
+  chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
                                kGraphicsWidth * 4);
-  GString* printed = chafa_canvas_print(canvas, chafa_->info);
-  const std::string_view bytes(printed->str, printed->len);
-  // Row by row, each placed itself: the area may stand anywhere in a
-  // larger window, and a line feed would not return the carriage.
-  std::string out;
-  std::size_t from = 0;
-  for (int r = 0; from <= bytes.size() && r < area.rows; ++r) {
-    std::size_t to = bytes.find('\n', from);
-    if (to == std::string_view::npos) to = bytes.size();
-    out += moveTo(area.top + r, area.left);
-    out.append(bytes.substr(from, to - from));
-    from = to + 1;
-  }
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  return out + textOver(screen, area);
+  ch.page = screen.graphics;
+  ch.cells.assign(static_cast<std::size_t>(kCols) * static_cast<std::size_t>(rows), termupdate::Look{});
+  // Without colours the symbols alone draw the picture, in the terminal's
+  // own foreground on its background.
+  const bool colours = choice_.depth != Depth::Mono;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      termupdate::Look& l = ch.cells[static_cast<std::size_t>(r * kCols + c)];
+      l.ch = static_cast<char32_t>(chafa_canvas_get_char_at(ch.canvas, c, r));
+      if (colours) {
+        int fg = 0, bg = 0;
+        // Palette numbers in the indexed modes, 0xRRGGBB in direct colour.
+        chafa_canvas_get_raw_colors_at(ch.canvas, c, r, &fg, &bg);
+        l.fg = std::max(fg, 0);
+        l.bg = std::max(bg, 0);
+      }
+    }
+  return ch.cells;
 }
 
 // Text printed on the graphics screen stands over the pixels.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/terminal_colors.h"
+#include "platform/terminal_update.h"
 #include "shell/screen.h"
 
 namespace termpic {
@@ -122,6 +123,7 @@ struct TextCell {
   Cell cell;
 };
 std::vector<TextCell> textOverPicture(const Screen& screen, int rows);
+inline bool standsOverPicture(const Cell& cell) { return cell.ch != ' ' && cell.ch != 0; }
 
 // Encodes screens for one terminal. Keeps chafa's terminal description and
 // symbols between frames, so a colour shift costs only the encoding.
@@ -138,9 +140,16 @@ class Encoder {
   // The bytes that draw the screen's graphics page with its text cells on
   // top over the area, on a terminal cleared to black: cursor moves,
   // picture, text, attributes reset at the end. The cursor is left
-  // anywhere; the caller puts it back. Empty for Mode::None (the caller
-  // draws the text cells itself).
+  // anywhere; the caller puts it back. Empty for Mode::None and
+  // Mode::Symbols (the caller draws the text cells itself, and the symbols'
+  // cells with them).
   std::string encode(const Screen& screen, const Area& area);
+
+  // The picture in character cells (Mode::Symbols): kCols x rows cells,
+  // row by row, in the terminal's own colour numbers, for the update
+  // writer, which then sends only the cells that changed. The text over
+  // the picture is the caller's. The same page again costs nothing.
+  const std::vector<termupdate::Look>& symbolCells(const Screen& screen, int rows);
 
   // What removes a shown picture beyond clearing the text screen: kitty
   // keeps its images until deleted.

@@ -3,7 +3,9 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "shell/cp437.h"
 
@@ -68,6 +70,7 @@ Capabilities fromTerminfo(bool colours, bool ownDirectColour) {
   c.cr = stringCap("cr");
   c.home = stringCap("home");
   c.clear = stringCap("clear");
+  c.ed = stringCap("ed");
   c.el = stringCap("el");
   c.sgr0 = stringCap("sgr0");
   c.bold = stringCap("bold");
@@ -86,17 +89,24 @@ Capabilities fromTerminfo(bool colours, bool ownDirectColour) {
   return c;
 }
 
-std::string Writer::cap(const std::string& s) const { return s.empty() ? s : put(s.c_str()); }
-
-std::string Writer::cap(const std::string& s, int a) const {
-  if (s.empty()) return s;
-  return put(tiparm(s.c_str(), a));
+// Planning prices many ways to the same cells, so each sequence is worked
+// out by terminfo once.
+const std::string& Writer::cached(const std::string& s, int a, int b, int args) const {
+  const auto key = std::make_tuple(&s, a, b);
+  auto found = cache_.find(key);
+  if (found != cache_.end()) return found->second;
+  std::string value;
+  if (args == 0) value = put(s.c_str());
+  else if (args == 1) value = put(tiparm(s.c_str(), a));
+  else value = put(tiparm(s.c_str(), a, b));
+  return cache_.emplace(key, std::move(value)).first->second;
 }
 
-std::string Writer::cap(const std::string& s, int a, int b) const {
-  if (s.empty()) return s;
-  return put(tiparm(s.c_str(), a, b));
-}
+std::string Writer::cap(const std::string& s) const { return s.empty() ? s : cached(s, 0, 0, 0); }
+
+std::string Writer::cap(const std::string& s, int a) const { return s.empty() ? s : cached(s, a, 0, 1); }
+
+std::string Writer::cap(const std::string& s, int a, int b) const { return s.empty() ? s : cached(s, a, b, 2); }
 
 std::string Writer::colour(bool fg, int value) const {
   if (caps_.ownDirectColour) {
@@ -217,7 +227,7 @@ std::string Writer::paintRow(Cursor& cur, int row, int from, const std::vector<L
   for (int c = from; c < cols; ++c) {
     if (sameLook(at(shown, c), at(want, c))) continue;
     // Blanks to the end of the row may go as one erase.
-    if (allowErase && eraseWorks && blank(at(want, c))) {
+    if (allowErase && eraseWorks && blank(at(want, c)) && (onlyGround_ == kAnyGround || at(want, c).bg == onlyGround_)) {
       bool allBlank = true;
       for (int k = c + 1; k < cols && allBlank; ++k)
         allBlank = blank(at(want, k)) && at(want, k).bg == at(want, c).bg;
@@ -252,62 +262,159 @@ std::string Writer::paintRow(Cursor& cur, int row, int from, const std::vector<L
   return out;
 }
 
-std::string Writer::paint(Cursor& cur, const std::vector<Look>& want, const std::vector<Look>& shown, int rows,
-                          int cols) const {
+// The background most of the blanks from a cell on have: an erase there
+// fills with it.
+Look Writer::groundFrom(const std::vector<Look>& want, std::size_t from) const {
+  Look ground;
+  if (onlyGround_ != kAnyGround) {
+    ground.bg = onlyGround_;
+    return ground;
+  }
+  std::map<int, int> backgrounds;
+  for (std::size_t i = from; i < want.size(); ++i)
+    if (blank(want[i])) ++backgrounds[want[i].bg];
+  int most = -1;
+  for (const auto& [bg, n] : backgrounds)
+    if (n > most) {
+      most = n;
+      ground.bg = bg;
+    }
+  return ground;
+}
+
+// What an erase in the ground leaves in a cell.
+Look Writer::erasedLook(const Look& ground, bool byClear) const {
+  Look erased = ground;
+  // Without bce an erase leaves the terminal's own background, which is
+  // no colour of the game's.
+  if (caps_.colours && !caps_.bce) erased.bg = -2;
+  // A terminal that cannot clear keeps whatever it shows: every cell is
+  // written.
+  if (byClear && caps_.clear.empty()) erased.ch = U'\0';
+  return erased;
+}
+
+// The screen erased from (row, col) to its end (the whole of it by clear
+// from the top left), then what is not blank on that. cur stands where
+// the erase leaves it; shown becomes what the terminal then shows.
+std::string Writer::erasedFrom(Cursor& cur, int row, int col, const std::vector<Look>& want,
+                               std::vector<Look>& shown, int rows, int cols) const {
+  const std::size_t from = static_cast<std::size_t>(row * cols + col);
+  const bool byClear = from == 0;
+  const Look ground = groundFrom(want, from);
   std::string out;
-  for (int row = 0; row < rows; ++row) out += paintRow(cur, row, 0, want, shown, rows, cols, true);
+  if (!byClear) {
+    out += moveTo(cur, row, col, want, cols);
+    cur.row = row;
+    cur.col = col;
+  }
+  out += penTo(cur.pen, ground);
+  out += cap(byClear ? caps_.clear : caps_.ed);
+  if (byClear && !caps_.clear.empty()) cur.row = cur.col = 0;
+  std::fill(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end(), erasedLook(ground, byClear));
+  out += paintRow(cur, row, col, want, shown, rows, cols, true);
+  for (int r = row + 1; r < rows; ++r) out += paintRow(cur, r, 0, want, shown, rows, cols, true);
   return out;
 }
 
 std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow,
-                           int cursorCol) {
+                           int cursorCol, int eraseGround) {
+  onlyGround_ = eraseGround;
   const bool mustClear = !valid_ || rows != rows_ || cols != cols_;
-  std::size_t changed = want.size();
-  if (!mustClear) {
-    changed = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-      if (!sameLook(want[i], shown_[i])) ++changed;
-  }
+  if (mustClear) shown_.assign(want.size(), Look{U'\0'});
 
+  // Every way is priced and the shortest taken: a clear and the screen on
+  // it; the changes down to a row, or to a row's first change, then an
+  // erase to the end of the screen and what stands on that; the changes
+  // alone. corner is what the terminal then shows in the corner a
+  // wrapping terminal cannot be written in.
   std::string out;
-  Cursor kept = cursor_;
-  if (!mustClear) out = paint(kept, want, shown_, rows, cols);
-  // The corner a wrapping terminal cannot be written in stays as it was.
-  const bool cornerKept = caps_.am && !caps_.xenl && !want.empty();
-  Look corner = cornerKept && !mustClear ? shown_.back() : Look{};
+  bool priced = false;
+  Cursor kept;
+  Look corner;
+  std::vector<Look> erased;
+  const auto consider = [&](std::string bytes, const Cursor& cur, const Look& cornerLook) {
+    if (priced && bytes.size() >= out.size()) return;
+    priced = true;
+    out = std::move(bytes);
+    kept = cur;
+    corner = cornerLook;
+  };
+  {
+    Cursor cur = cursor_;
+    erased = shown_;
+    std::string bytes = erasedFrom(cur, 0, 0, want, erased, rows, cols);
+    consider(std::move(bytes), cur, erased.back());
+  }
+  if (!mustClear) {
+    // The changes alone, row by row, noting where each row starts.
+    const auto index = [cols](int row, int col) { return static_cast<std::size_t>(row * cols + col); };
+    const auto rowsCount = static_cast<std::size_t>(rows);
+    std::vector<std::size_t> before(rowsCount + 1, 0);
+    std::vector<Cursor> at(rowsCount + 1);
+    std::vector<int> first(rowsCount, 0);
+    Cursor cur = cursor_;
+    std::string painted;
+    for (int row = 0; row < rows; ++row) {
+      const auto r = static_cast<std::size_t>(row);
+      before[r] = painted.size();
+      at[r] = cur;
+      while (first[r] < cols && sameLook(want[index(row, first[r])], shown_[index(row, first[r])])) ++first[r];
+      painted += paintRow(cur, row, 0, want, shown_, rows, cols, true);
+    }
+    consider(painted, cur, shown_.back());
 
-  // Where much changes, a clear may be shorter: the whole window in the
-  // background most of it has, then what is not blank on that.
-  if (mustClear || changed * 4 >= want.size()) {
-    std::map<int, int> backgrounds;
-    for (const Look& l : want)
-      if (blank(l)) ++backgrounds[l.bg];
-    Look ground;
-    int most = -1;
-    for (const auto& [bg, n] : backgrounds)
-      if (n > most) {
-        most = n;
-        ground.bg = bg;
+    if (!caps_.ed.empty()) {
+      // Pricing an erase from every row in full would paint the screen
+      // once a row. Each row is priced alone on an erased screen instead,
+      // from its start and from its first change, and only the erases
+      // that look shortest are worked out in full.
+      const Look ground = groundFrom(want, 0);
+      erased.assign(want.size(), erasedLook(ground, false));
+      Cursor probe;
+      penTo(probe.pen, ground);
+      std::vector<std::size_t> rowsOnErased(rowsCount + 1, 0);
+      std::vector<std::size_t> fromFirstOnErased(rowsCount, 0);
+      for (int row = rows - 1; row >= 0; --row) {
+        const auto r = static_cast<std::size_t>(row);
+        Cursor c = probe;
+        c.row = row;
+        c.col = 0;
+        rowsOnErased[r] = rowsOnErased[r + 1] + paintRow(c, row, 0, want, erased, rows, cols, true).size();
+        if (first[r] > 0 && first[r] < cols) {
+          c = probe;
+          c.row = row;
+          c.col = first[r];
+          fromFirstOnErased[r] = paintRow(c, row, first[r], want, erased, rows, cols, true).size();
+        }
       }
-    Cursor cleared = cursor_;
-    std::string viaClear = penTo(cleared.pen, ground) + cap(caps_.clear);
-    if (!caps_.clear.empty()) cleared.row = cleared.col = 0;
-    // Without bce an erase leaves the terminal's own background, which is
-    // no colour of the game's.
-    Look erased = ground;
-    if (caps_.colours && !caps_.bce) erased.bg = -2;
-    // A terminal that cannot clear keeps whatever it shows: every cell is
-    // written.
-    if (caps_.clear.empty()) erased.ch = U'\0';
-    const std::vector<Look> blankScreen(want.size(), erased);
-    viaClear += paint(cleared, want, blankScreen, rows, cols);
-    if (mustClear || viaClear.size() < out.size()) {
-      out = std::move(viaClear);
-      kept = cleared;
-      corner = erased;
+      struct Start {
+        std::size_t guess;
+        int row, col;
+      };
+      std::vector<Start> starts;
+      for (int row = 0; row < rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        // The top left is the clear's.
+        if (row > 0) starts.push_back({before[r] + rowsOnErased[r], row, 0});
+        if (first[r] > 0 && first[r] < cols)
+          starts.push_back({before[r] + fromFirstOnErased[r] + rowsOnErased[r + 1], row, first[r]});
+      }
+      std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.guess < b.guess; });
+      constexpr std::size_t kWorkedOut = 3;
+      for (std::size_t k = 0; k < starts.size() && k < kWorkedOut; ++k) {
+        const auto r = static_cast<std::size_t>(starts[k].row);
+        if (before[r] >= out.size()) continue;
+        Cursor viaErase = at[r];
+        erased = shown_;
+        std::string bytes = painted.substr(0, before[r]) +
+                            erasedFrom(viaErase, starts[k].row, starts[k].col, want, erased, rows, cols);
+        consider(std::move(bytes), viaErase, erased.back());
+      }
     }
   }
   cursor_ = kept;
+  const bool cornerKept = caps_.am && !caps_.xenl && !want.empty();
   shown_ = want;
   if (cornerKept) shown_.back() = corner;
   valid_ = true;

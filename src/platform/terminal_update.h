@@ -7,7 +7,9 @@
 // the input and the restoring.
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,7 @@ struct Look {
 // a capability the terminal lacks.
 struct Capabilities {
   std::string cup, hpa, vpa, cuf, cub, cuu, cud, cuf1, cub1, cuu1, cud1, cr, home;
-  std::string clear, el, sgr0, bold, dim, rev, blink, setaf, setab, civis, cnorm;
+  std::string clear, ed, el, sgr0, bold, dim, rev, blink, setaf, setab, civis, cnorm;
   bool bce = false;   // an erase fills with the current background
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
@@ -52,7 +54,12 @@ class Writer {
 
   // The bytes that make the terminal show want (rows x cols cells, row by
   // row) with the cursor at (cursorRow, cursorCol) from 0, or hidden.
-  std::string update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow, int cursorCol);
+  // eraseGround, where given, is the one background erases may leave: a
+  // picture's colours are written, as a terminal that keeps erased cells
+  // apart from written ones (tmux) does not say what colour they are.
+  static constexpr int kAnyGround = -3;
+  std::string update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow, int cursorCol,
+                     int eraseGround = kAnyGround);
 
   // The terminal may show anything now: a resize, a resume, something
   // drawn past the writer. The next update starts with a clear.
@@ -84,20 +91,26 @@ class Writer {
   std::string moveTo(const Cursor& from, int row, int col, const std::vector<Look>& want, int cols) const;
   std::string paintRow(Cursor& cur, int row, int from, const std::vector<Look>& want, const std::vector<Look>& shown,
                        int rows, int cols, bool allowErase) const;
-  std::string paint(Cursor& cur, const std::vector<Look>& want, const std::vector<Look>& shown, int rows,
-                    int cols) const;
+  Look erasedLook(const Look& ground, bool byClear) const;
+  Look groundFrom(const std::vector<Look>& want, std::size_t from) const;
+  std::string erasedFrom(Cursor& cur, int row, int col, const std::vector<Look>& want, std::vector<Look>& shown,
+                         int rows, int cols) const;
   std::string colour(bool fg, int value) const;
   std::string cap(const std::string& s) const;
   std::string cap(const std::string& s, int a) const;
   std::string cap(const std::string& s, int a, int b) const;
+  const std::string& cached(const std::string& s, int a, int b, int args) const;
 
   Capabilities caps_;
+  // Keyed by the capability's place in caps_ and its parameters.
+  mutable std::map<std::tuple<const std::string*, int, int>, std::string> cache_;
   std::vector<Look> shown_;
   bool valid_ = false;
   int rows_ = 0;
   int cols_ = 0;
   Cursor cursor_;
   int cursorVisible_ = -1;  // -1: not known
+  int onlyGround_ = kAnyGround;
 };
 
 }  // namespace termupdate

@@ -15,13 +15,12 @@
 #include "platform/speaker_sdl.h"
 #include "platform/window_input.h"
 #include "platform/window_render.h"
+#include "platform/window_x11.h"
 
 using windowview::kImageHeight;
 using windowview::kImageWidth;
 
 namespace {
-
-constexpr const char* kTitle = "Valtakoura II";
 
 #include "window_icon_data.inc"
 
@@ -60,10 +59,11 @@ struct WindowHost::Impl {
     int width = options.width;
     int height = options.height;
     if (width <= 0 || height <= 0) firstSize(width, height);
-    window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    window = SDL_CreateWindow(std::string(kGameTitle).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) fail("the window could not be opened");
-    SDL_SetWindowMinimumSize(window, kImageWidth / 2, kImageHeight / 2);
+    // From the start: another program may destroy it while it opens.
+    windowx11::watch(window);
     // The launcher's icon, for the task bar and the window list.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kIconRgb), kIconWidth,
                                                                kIconHeight, 24, 3 * kIconWidth, SDL_PIXELFORMAT_RGB24)) {
@@ -85,12 +85,18 @@ struct WindowHost::Impl {
     pixels = std::make_unique<windowview::Image>();
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
+    // Below the text mode's own size the letters could no longer be read.
+    // Set last, and watched again: a renderer may have put a new X window
+    // in place of the first, without its hints.
+    SDL_SetWindowMinimumSize(window, kImageWidth, imageHeight());
+    windowx11::watch(window);
   }
 
   void createRenderer() {
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) fail("the window cannot be drawn in");
+    windowx11::watch(window);  // perhaps a new X window, for OpenGL
     image = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
                               kImageHeight);
     if (image == nullptr) fail("the window cannot be drawn in");
@@ -130,6 +136,7 @@ struct WindowHost::Impl {
     // SDL would otherwise put a renderer of its own behind the surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    windowx11::watch(window);  // perhaps a new X window, without OpenGL
     return surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
            surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   }
@@ -138,14 +145,25 @@ struct WindowHost::Impl {
     speaker.reset();
     if (stretchPixels != nullptr) SDL_FreeSurface(stretchPixels);
     destroyRenderer();
-    if (window != nullptr) SDL_DestroyWindow(window);
+    // A window destroyed by another program is left alone: SDL would wait
+    // for X to tell it the window was taken off the screen (full screen,
+    // say), which X never does for a window no longer there.
+    if (window != nullptr && !windowx11::lost()) SDL_DestroyWindow(window);
+    windowx11::forget();
   }
 
-  [[noreturn]] static void fail(const std::string& what) { throw WindowFailure(what + ": " + SDL_GetError()); }
+  [[noreturn]] static void lostWindow() { throw WindowFailure("the window was destroyed by another program"); }
+  [[noreturn]] static void fail(const std::string& what) {
+    if (windowx11::lost()) lostWindow();
+    throw WindowFailure(what + ": " + SDL_GetError());
+  }
+
+  // The image's height in the window: 4:3 when stretched.
+  int imageHeight() const { return options.aspect ? kImageWidth * 3 / 4 : kImageHeight; }
 
   // The largest whole multiple of the image that the desktop has room for.
   void firstSize(int& width, int& height) const {
-    const int imageHeight = options.aspect ? kImageWidth * 3 / 4 : kImageHeight;
+    const int imageHeight = this->imageHeight();
     int k = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -286,7 +304,19 @@ struct WindowHost::Impl {
     needShow = true;
   }
 
+  // Made smaller than the minimum where no window manager holds it (or
+  // one that ignores the hint): back to the smallest size it may have.
+  void keepMinimumSize(int width, int height) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    if (width >= kImageWidth && height >= imageHeight()) return;
+    SDL_SetWindowSize(window, std::max(width, kImageWidth), std::max(height, imageHeight()));
+  }
+
   void handle(const SDL_Event& e) {
+    if (windowx11::isLostEvent(e)) {
+      if (windowx11::lost()) lostWindow();
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT:
         throw WindowClosed{};
@@ -298,8 +328,10 @@ struct WindowHost::Impl {
           case SDL_WINDOWEVENT_HIDDEN:
             minimized = true;
             break;
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            keepMinimumSize(e.window.data1, e.window.data2);
+            [[fallthrough]];
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -418,6 +450,8 @@ void WindowHost::sleepFor(double seconds) {
 }
 
 Speaker& WindowHost::speaker() { return *impl_->speaker; }
+
+void WindowHost::setTitle(std::string_view title) { windowx11::setTitle(impl_->window, std::string(title)); }
 
 std::vector<std::uint32_t> WindowHost::windowPixels(int& width, int& height) {
   Impl& w = *impl_;

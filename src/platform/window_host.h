@@ -54,6 +54,7 @@ class WindowHost : public Host {
   double monotonicSeconds() override;
   void sleepFor(double seconds) override;
   Speaker& speaker() override;
+  void setTitle(std::string_view title) override;
 
   // What the window shows now, read back from the renderer: its pixels
   // 0x00RRGGBB row by row, and the size.

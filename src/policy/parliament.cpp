@@ -18,6 +18,7 @@ void drawBuilding(Game& game) {
   con.printText(TR("Eduskunta talon taso on "), LineEnd::Semicolon);
   con.printNumber(s.buildingLevel, LineEnd::Semicolon);
   con.printText(TR("/20."));
+  LINE_FITS(1, "Eduskunta talon taso on ", 4, "/20.");
   if (canPropose(s)) con.printText(TR("Enter => tee vahvistusehdotus"));
 }
 
@@ -29,10 +30,12 @@ void drawMembers(Game& game) {
   con.setColor(7);
   con.printText(TR("Kansanedustajia on "), LineEnd::Semicolon);
   con.printNumber(s.mpCount, LineEnd::Semicolon);
-  con.printText(TRC("members", " kappaletta."));
+  con.printText(TRCP("members", " kappaletta.", s.mpCount));
   con.printText(TR("Heitä voi maximissaan olla"), LineEnd::Semicolon);
   con.printNumber(most, LineEnd::Semicolon);
-  con.printText(TRC("members", " kappaletta."));
+  con.printText(TRCP("members", " kappaletta.", most));
+  LINE_FITS(1, "Kansanedustajia on ", 7, LINE_TEXT("members", " kappaletta."));
+  LINE_FITS(1, "Heitä voi maximissaan olla", 5, LINE_TEXT("members", " kappaletta."));
   con.printText(TR("4000 euro/viikossa/kansanedustaja."));
   con.printText(TR("O : Osta (lahjo) lisää kansanedustajia."));
 }

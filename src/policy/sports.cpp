@@ -62,7 +62,8 @@ void redraw(Game& game) {
   con.setColor(14);
   con.printText(TR("Rahaa"), LineEnd::Semicolon);
   con.printNumber(game.state.balance, LineEnd::Semicolon);
-  con.printText(TR("euroa käytösä."));
+  con.printText(TRP("euroa käytösä.", game.state.balance));
+  LINE_FITS(1, "Rahaa", 18, "euroa käytösä.");
   con.setColor(7);
   con.printText(TR("Voit järjestää erilaisia urheilukisoja."));
   con.printText(TR("Kisojen onnistuminen nostaa taloutta sekä kansalaisten tyytyväisyytä."));

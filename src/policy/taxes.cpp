@@ -24,9 +24,13 @@ struct TaxRow {
 // label, value, unit
 const OneBased<TaxRow, 3> kTaxRows({{
     {TRW(23, "Veroprosentti on       "), &GameState::taxRate, TR_NOOP(".")},
-    {TRW(23, "Tullimaksu/lasti       "), &GameState::customsFee, TR_NOOP("euroa")},
-    {TRW(23, "Lapsilisät             "), &GameState::childAllowance, TR_NOOP("senttiä/lapsi")},
+    {TRW(23, "Tullimaksu/lasti       "), &GameState::customsFee, TRP_NOOP("euroa")},
+    {TRW(23, "Lapsilisät             "), &GameState::childAllowance, TRP_NOOP("senttiä/lapsi")},
 }});
+// Typed values up to " 1.234567E+09 ".
+LINE_FITS(1, 23, 14, ".");
+LINE_FITS(1, 23, 14, "euroa");
+LINE_FITS(1, 23, 14, "senttiä/lapsi");
 
 void drawHelp(Console& con, int row) {
   switch (row) {
@@ -57,7 +61,7 @@ void redraw(Game& game) {
     con.setColor(r == s.taxMenuChoice ? 7 : 8);
     con.printText(translate(kTaxRows[r].label), LineEnd::Semicolon);
     con.printNumber(s.*kTaxRows[r].value, LineEnd::Semicolon);
-    con.printText(translate(kTaxRows[r].unit));
+    con.printText(translatePlural(kTaxRows[r].unit, s.*kTaxRows[r].value));
   }
   con.setColor(7);
   con.locate(7, 1);

@@ -2,10 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
+#include "platform/clock.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/terminal_pictures.h"
+#endif
 #include "shell/decimal.h"
+#include "shell/save_file.h"
 #include "shell/translation.h"
 
 namespace {
@@ -68,8 +75,10 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
-    {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in instead of the current one (made on the first save)"},
+    {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in (made on the first save)"},
+    {"XDG_DATA_HOME", "where an installed game keeps its valtakoura/ directory (~/.local/share)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
+    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
@@ -116,7 +125,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
       value = word.substr(eq + 1);
     } else if (i + 1 < argv.size()) {
       value = argv[++i];
-    } else {
+    }
+    // An empty value would read as the option not given at all.
+    if (value.empty()) {
       parsed.error = "option " + name + " needs a value (" + std::string(spec->valueName) + ")";
       return parsed;
     }
@@ -128,6 +139,49 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv) {
   return parsed;
 }
 
+namespace {
+
+// Where a save directory that is a link, or lies below one, leads nowhere:
+// making it would fail with "File exists".
+bool leadsToMissingDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+    const auto link = std::filesystem::symlink_status(p, ec);
+    if (ec || link.type() == std::filesystem::file_type::not_found) {
+      if (p == p.parent_path()) break;
+      continue;
+    }
+    // The nearest part that is there: a link to nothing, or anything else.
+    return std::filesystem::is_symlink(link) && !std::filesystem::exists(p, ec);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string environmentProblem(const std::function<const char*(const char*)>& variable) {
+  const auto value = [&](const char* name) -> std::string {
+    const char* v = variable(name);
+    return v != nullptr ? v : "";
+  };
+  // Empty is unset, as for every variable of the game.
+  if (const std::string clock = value("VALTAKOURA_CLOCK"); !clock.empty() && !parseTimeOfDay(clock))
+    return "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '" + clock + "'";
+#ifndef __EMSCRIPTEN__
+  // The browser draws its pictures on the canvas: it has no terminal's ways to choose from.
+  termpic::Mode mode;
+  if (const std::string pictures = value("VALTAKOURA_PICTURES"); !pictures.empty() && !termpic::parseModeName(pictures, mode))
+    return "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not '" + pictures + "'";
+#endif
+  if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
+    std::error_code ec;
+    if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+      return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
+  }
+  return "";
+}
+
 HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool haveDisplay) {
   if (options.window) return HostChoice::Window;
   if (options.terminal || stdinIsTerminal) return HostChoice::Terminal;
@@ -137,6 +191,18 @@ HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool hav
 }
 
 std::string usageText() {
+  // The path may come from the environment: its control characters are
+  // shown, not sent to the terminal.
+  std::string here = saveFilePath().find('/') == std::string::npos ? "./" : "";
+  for (const char c : saveFilePath()) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7f) {
+      here += c;
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      here += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    }
+  }
   std::string text =
       "Usage: valtakoura [OPTION]... [NOFOTO]\n"
       "Rule Finland from 2003, one week at a time, in an 80 x 25 text screen.\n"
@@ -156,7 +222,11 @@ std::string usageText() {
   text += "\n";
   text +=
       "\n"
-      "The game is saved to save1.tlk in the current directory.\n"
+      "The game is saved to save1.tlk: an installed game keeps it in\n"
+      "$XDG_DATA_HOME/valtakoura (~/.local/share/valtakoura) however it is started,\n"
+      "one run from its build tree in the current directory; VALTAKOURA_SAVE_DIR\n"
+      "names a directory for either. Here the save is\n"
+      "  " + here + "\n"
       "A recording is a text file; attach it to a bug report and the bug can be\n"
       "seen again: valtakoura --replay FILE --headless --dump\n"
       "\n"

@@ -3,6 +3,7 @@
 // exactly what is there.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct ParsedCommandLine {
 
 // argv[0] is the program's name and is skipped.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& argv);
+
+// What follows a wrong command line's one line, as GNU tools say it.
+inline constexpr const char* kTryHelp = "Try 'valtakoura --help' for more information.";
+
+// What is wrong with the game's environment variables, or "" when nothing
+// is: a value the game cannot use is refused, never quietly ignored.
+// `variable` reads one (nullptr when unset), as getenv does.
+std::string environmentProblem(const std::function<const char*(const char*)>& variable);
 
 enum class HostChoice { Terminal, Window };
 // Where the game is shown: as the options say; else in the terminal when

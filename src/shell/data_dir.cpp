@@ -26,10 +26,26 @@ std::string findDataFile(std::string_view name, const std::vector<std::string>& 
   return file;
 }
 
-std::vector<std::string> dataDirectories() {
+namespace {
+
+std::string thisExecutable() {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), ec ? std::string() : executable.string());
+  return ec ? std::string() : executable.string();
 }
+
+}  // namespace
+
+std::vector<std::string> dataDirectories() {
+  return dataDirectories(std::getenv("VALTAKOURA_DATA_DIR"), thisExecutable());
+}
+
+bool isInstalledGame(const std::string& executable) {
+  if (executable.empty()) return false;
+  std::error_code ec;
+  return fs::is_directory((fs::path(executable).parent_path() / VALTAKOURA_DATA_FROM_BINARY).lexically_normal(), ec);
+}
+
+bool isInstalledGame() { return isInstalledGame(thisExecutable()); }
 
 std::string findDataFile(std::string_view name) { return findDataFile(name, dataDirectories()); }

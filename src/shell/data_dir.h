@@ -24,3 +24,8 @@ std::vector<std::string> dataDirectories();
 // findDataFile with the directories of this process: its environment and
 // /proc/self/exe.
 std::string findDataFile(std::string_view name);
+
+// Whether this is an installed game: its data directory stands where the
+// install layout puts it beside the executable (not a build tree).
+bool isInstalledGame(const std::string& executable);
+bool isInstalledGame();

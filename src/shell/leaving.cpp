@@ -58,10 +58,14 @@ void errorTrap(Game& game) {
   con.printText(TR("Latasitko pelin jota ei ole?"));
   con.printText(TR("Mikäli et... se on huonompi juttu..."));
   con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
+  // The save there may be one the trap could not read: a yes keeps it, and
+  // the player is told where before answering.
+  if (saveSlot().occupied())
+    con.printText(translate(TRW(79, "Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
   game.state.answerText = con.inputLine("???");
   if (isYes(game.state.answerText, Capital::Refused)) {
     try {
-      saveGame(game.state);
+      saveGame(game.state, OldSave::KeptAsBackup);
     } catch (const RuntimeFailure& second) {
       // The trap is used up: say once what went wrong and stop at once.
       if (con.column() > 1) con.printText("");

@@ -14,7 +14,7 @@ std::string readRegularFile(const std::string& path, std::size_t largest) {
   Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) {
     const int error = errno;
-    if (error == ENOENT) fail("File not found");
+    if (error == ENOENT) throw RuntimeFailure("File not found", "", ENOENT);
     failFromSystem("Path/File access error", error);
   }
   // Asked of the open descriptor, not of the name, so that nothing can be

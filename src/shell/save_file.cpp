@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,15 +14,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <variant>
 #include <vector>
 
 #include "shell/cp437.h"
+#include "shell/data_dir.h"
 #include "shell/failure.h"
 #include "shell/game.h"
 #include "shell/numbers.h"
 #include "shell/regular_file.h"
+#include "shell/translation.h"
 #include "week/game_screen.h"
 
 namespace {
@@ -265,8 +269,23 @@ bool isTemporaryName(std::string_view name) {
   return true;
 }
 
+// A save being written holds a lock on its temporary file until the file
+// has its real name, so a leftover nobody holds is provably stale: its
+// writer was killed. An empty one may belong to a writer between making
+// the file and locking it, so it is left until it is old.
+bool provablyStale(int dfd, const char* name, const struct stat& st) {
+  if (st.st_size == 0 && std::time(nullptr) - st.st_mtime < 60) return false;
+  Descriptor file{::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return false;
+  // Still the file the name held when it was looked at, not one that took
+  // its name since.
+  struct stat now {};
+  return ::fstat(file.fd, &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev;
+}
+
 // Removes what a save killed half way left behind: only our own regular
-// files of the temporary name, never what a name merely points to.
+// files of the temporary name that no game is writing, never what a name
+// merely points to.
 void removeLeftovers(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
@@ -275,16 +294,15 @@ void removeLeftovers(const std::string& dir) {
     if (!isTemporaryName(e->d_name)) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(dfd, e->d_name, 0);
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && provablyStale(dfd, e->d_name, st))
+      ::unlinkat(dfd, e->d_name, 0);
   }
   ::closedir(d);
 }
 
-// VALTAKOURA_SAVE_DIR when it is set and not empty, else the current
-// directory.
 std::string saveDirectory() {
-  const char* dir = std::getenv("VALTAKOURA_SAVE_DIR");
-  return dir != nullptr && *dir != '\0' ? dir : ".";
+  return saveDirectoryFrom(std::getenv("VALTAKOURA_SAVE_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                           isInstalledGame());
 }
 
 // The save in `dir`, by its bare name in the current directory.
@@ -335,15 +353,59 @@ void readSaveFileText(GameState& state, std::string_view text) {
   }
 }
 
+std::string saveDirectoryFrom(const char* saveDir, const char* xdgDataHome, const char* home, bool installed) {
+  if (saveDir != nullptr && *saveDir != '\0') return saveDir;
+  if (!installed) return ".";
+  // A relative XDG_DATA_HOME is to be ignored, as the convention says.
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (std::filesystem::path(xdgDataHome) / "valtakoura").string();
+  if (home != nullptr && *home != '\0') return (std::filesystem::path(home) / ".local/share/valtakoura").string();
+  return ".";
+}
+
 std::string saveFilePath() { return savePathIn(saveDirectory()); }
 
-void saveGame(const GameState& state) {
-  const std::string text = saveFileText(state);
+namespace {
+
+bool isRegularFile(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Puts the complete fresh file in the save's place; the save that was
+// there, when asked, becomes the backup first (an older backup goes). The
+// backup is a second name of the old file, so that the save's own name
+// never stands empty; where the file system has no hard links the old
+// save is moved instead, and moved back should the new one fail to follow.
+void putInPlace(const std::string& fresh, const std::string& name, OldSave old) {
+  const std::string backup = name + ".bak";
+  bool moved = false;
+  if (old == OldSave::KeptAsBackup && isRegularFile(name)) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) failFromSystem("Path/File access error", errno);
+    if (::link(name.c_str(), backup.c_str()) != 0) {
+      if (::rename(name.c_str(), backup.c_str()) != 0) failFromSystem("Path/File access error", errno);
+      moved = true;
+    }
+  }
+  if (::rename(fresh.c_str(), name.c_str()) != 0) {
+    const int error = errno;
+    if (moved) ::rename(backup.c_str(), name.c_str());
+    failFromSystem("Path/File access error", error);
+  }
+}
+
+class PlayerSaveFile : public SaveSlot {
+ public:
+  bool occupied() override { return isRegularFile(saveFilePath()); }
+  std::string read() override { return readRegularFile(saveFilePath(), kLargestSave); }
+  void write(const std::string& text, OldSave old) override;
+};
+
+void PlayerSaveFile::write(const std::string& text, OldSave old) {
   const std::string dir = saveDirectory();
   if (dir != ".") {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) fail("Path/File access error", ec.message());
+    if (ec) throw RuntimeFailure("Path/File access error", ec.message(), ec.value());
   }
   removeLeftovers(dir);
 
@@ -358,6 +420,9 @@ void saveGame(const GameState& state) {
     ::unlink(fresh.c_str());
     failFromSystem(description, error);
   };
+  // Held until the file has its real name: another game saving here leaves
+  // it alone. The descriptor is closed only after the rename for that.
+  if (::flock(file.fd, LOCK_EX) != 0) giveUp("Path/File access error", errno);
   // mkstemp makes it private; a save is as readable as any file of the player's.
   if (::fchmod(file.fd, 0666 & ~currentUmask()) != 0) giveUp("Path/File access error", errno);
   std::size_t written = 0;
@@ -369,17 +434,79 @@ void saveGame(const GameState& state) {
     written += static_cast<std::size_t>(n);
   }
   if (::fsync(file.fd) != 0) giveUp("Disk full", errno);
+  try {
+    putInPlace(fresh, name, old);
+  } catch (const RuntimeFailure&) {
+    ::unlink(fresh.c_str());
+    throw;
+  }
+  // Its data is on disk already (fsync); only the lock goes with it.
   const int fd = file.fd;
   file.fd = -1;
-  if (::close(fd) != 0) giveUp("Disk full", errno);
-  if (::rename(fresh.c_str(), name.c_str()) != 0) giveUp("Path/File access error", errno);
+  ::close(fd);
   // The rename itself is on disk only once the directory is.
   Descriptor directory{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (directory.fd >= 0) ::fsync(directory.fd);
 }
 
+SaveSlot* chosenSlot = nullptr;
+
+}  // namespace
+
+SaveSlot& playerSaveFile() {
+  static PlayerSaveFile file;
+  return file;
+}
+
+SaveInMemory SaveInMemory::holding(std::string text) {
+  SaveInMemory slot;
+  slot.text_ = std::move(text);
+  return slot;
+}
+
+SaveInMemory SaveInMemory::unreadable(std::string failure) {
+  SaveInMemory slot;
+  slot.failure_ = std::move(failure);
+  return slot;
+}
+
+std::string SaveInMemory::read() {
+  if (text_) return *text_;
+  // As the file reader says it: the trap's lines are the same either way.
+  if (failure_.empty()) throw RuntimeFailure("File not found", "", ENOENT);
+  fail(failure_);
+}
+
+void SaveInMemory::write(const std::string& text, OldSave) {
+  text_ = text;
+  failure_.clear();
+}
+
+void useSaveSlot(SaveSlot* slot) { chosenSlot = slot; }
+SaveSlot& saveSlot() { return chosenSlot != nullptr ? *chosenSlot : playerSaveFile(); }
+
+void saveGame(const GameState& state, OldSave old) { saveSlot().write(saveFileText(state), old); }
+
 void loadGame(Game& game) {
-  const std::string text = readRegularFile(saveFilePath(), kLargestSave);
+  const std::string text = saveSlot().read();
   readSaveFileText(game.state, text);
   gameScreen(game);
+}
+
+std::string failureReason(const RuntimeFailure& failure) {
+  switch (failure.systemError()) {
+    case ENOENT: return std::string(TR("Tiedostoa tai hakemistoa ei ole"));
+    case EACCES:
+    case EPERM: return std::string(TR("Ei käyttöoikeutta"));
+    case ENOSPC: return std::string(TR("Levy on täynnä"));
+    case EFBIG: return std::string(TR("Tiedosto on liian suuri"));
+    case EROFS: return std::string(TR("Levy on kirjoitussuojattu"));
+    case ENOTDIR: return std::string(TR("Polun osa ei ole hakemisto"));
+    case EISDIR: return std::string(TR("Tallennuksen paikalla on hakemisto"));
+    case EDQUOT: return std::string(TR("Levytilan kiintiö on täynnä"));
+    default: break;
+  }
+  // The system speaks UTF-8 where its messages are translated.
+  if (!failure.reason().empty()) return cp437::fromUtf8(failure.reason());
+  return failure.description();
 }

@@ -1,6 +1,8 @@
 #include "shell/translation.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,18 +11,153 @@
 
 #include "shell/data_dir.h"
 
+namespace {
+
+std::string contextKey(std::string_view context, std::string_view text) {
+  std::string key(context);
+  key += '\x04';
+  key += text;
+  return key;
+}
+
+// Form i of a translation's forms; a text with one form serves every count.
+std::string_view nthForm(std::string_view forms, unsigned long i) {
+  for (; i > 0; --i) {
+    const auto end = forms.find('\0');
+    if (end == std::string_view::npos) break;
+    forms.remove_prefix(end + 1);
+  }
+  return forms.substr(0, forms.find('\0'));
+}
+
+// The rule's grammar, loosest first, parsed and evaluated in one pass.
+class Rule {
+ public:
+  Rule(std::string_view text, unsigned long n) : text_(text), n_(n) {}
+
+  std::optional<unsigned long> value() {
+    const unsigned long v = ternary();
+    skipBlanks();
+    if (failed_ || at_ != text_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  unsigned long ternary() {
+    const unsigned long condition = binary(0);
+    if (!take("?")) return condition;
+    const unsigned long yes = ternary();
+    if (!take(":")) failed_ = true;
+    const unsigned long no = ternary();
+    return condition ? yes : no;
+  }
+
+  // Binary operators by level, as C binds them; the longer of two
+  // operators that start alike comes first.
+  unsigned long binary(std::size_t level) {
+    static constexpr std::array<std::string_view, 4> kLevels[] = {
+        {"||"}, {"&&"}, {"==", "!="}, {"<=", ">=", "<", ">"}, {"+", "-"}, {"*", "/", "%"}};
+    if (level == std::size(kLevels)) return unary();
+    unsigned long left = binary(level + 1);
+    for (;;) {
+      const auto op = std::find_if(kLevels[level].begin(), kLevels[level].end(),
+                                   [&](std::string_view o) { return !o.empty() && peek(o); });
+      if (op == kLevels[level].end() || failed_) return left;
+      take(*op);
+      left = apply(*op, left, binary(level + 1));
+    }
+  }
+
+  unsigned long apply(std::string_view op, unsigned long a, unsigned long b) {
+    if ((op == "/" || op == "%") && b == 0) {
+      failed_ = true;
+      return 0;
+    }
+    if (op == "||") return a || b;
+    if (op == "&&") return a && b;
+    if (op == "==") return a == b;
+    if (op == "!=") return a != b;
+    if (op == "<") return a < b;
+    if (op == ">") return a > b;
+    if (op == "<=") return a <= b;
+    if (op == ">=") return a >= b;
+    if (op == "+") return a + b;
+    if (op == "-") return a - b;
+    if (op == "*") return a * b;
+    if (op == "/") return a / b;
+    return a % b;
+  }
+
+  unsigned long unary() {
+    if (take("!")) return !unary();
+    if (take("(")) {
+      const unsigned long v = ternary();
+      if (!take(")")) failed_ = true;
+      return v;
+    }
+    if (take("n")) return n_;
+    skipBlanks();
+    if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
+      failed_ = true;
+      return 0;
+    }
+    unsigned long v = 0;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') v = v * 10 + (text_[at_++] - '0');
+    return v;
+  }
+
+  void skipBlanks() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n')) ++at_;
+  }
+  bool peek(std::string_view token) {
+    skipBlanks();
+    return text_.substr(at_, token.size()) == token;
+  }
+  bool take(std::string_view token) {
+    if (failed_ || !peek(token)) return false;
+    at_ += token.size();
+    return true;
+  }
+
+  std::string_view text_;
+  unsigned long n_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::optional<unsigned long> pluralIndex(std::string_view rule, unsigned long n) { return Rule(rule, n).value(); }
+
+const std::string* Catalogue::find(std::string_view key) const {
+  const auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::string_view Catalogue::form(std::string_view fallback, const std::string* forms, double count) const {
+  if (forms == nullptr) return fallback;
+  const double whole = std::abs(count);
+  unsigned long i = pluralForms_ - 1;
+  if (whole == std::floor(whole) && whole < 4e9) i = pluralIndex(pluralRule_, static_cast<unsigned long>(whole)).value_or(0);
+  return nthForm(*forms, std::min<unsigned long>(i, pluralForms_ - 1));
+}
+
 std::string_view Catalogue::lookup(std::string_view text) const {
-  const auto it = entries_.find(text);
-  return it == entries_.end() ? text : std::string_view(it->second);
+  const std::string* found = find(text);
+  return found ? nthForm(*found, 0) : text;
 }
 
 std::string_view Catalogue::lookup(std::string_view context, std::string_view text) const {
   if (entries_.empty()) return text;
-  std::string key(context);
-  key += '\x04';
-  key += text;
-  const auto it = entries_.find(key);
-  return it == entries_.end() ? text : std::string_view(it->second);
+  const std::string* found = find(contextKey(context, text));
+  return found ? nthForm(*found, 0) : text;
+}
+
+std::string_view Catalogue::lookup(std::string_view text, double count) const { return form(text, find(text), count); }
+
+std::string_view Catalogue::lookup(std::string_view context, std::string_view text, double count) const {
+  if (entries_.empty()) return text;
+  return form(text, find(contextKey(context, text)), count);
 }
 
 // The game reads .mo files itself rather than through libintl: gettext()
@@ -69,27 +206,73 @@ bool parseMoFile(std::string_view bytes, Catalogue& catalogue, std::string& erro
     out = bytes.substr(offset, length);
     return true;
   };
+  // The header first: its plural rule decides how many forms an entry has.
   Catalogue read;
+  unsigned forms = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string_view original, translation;
     if (!stringAt(originals, i, original) || !stringAt(translations, i, translation)) {
       error = "an entry lies outside the file";
       return false;
     }
-    if (original.empty()) {
-      // The header: the texts must be UTF-8, which is all the game converts.
-      if (translation.find("charset=") != std::string_view::npos &&
-          translation.find("charset=UTF-8") == std::string_view::npos) {
-        error = "the catalogue is not in UTF-8";
+    if (!original.empty()) continue;
+    // The texts must be UTF-8, which is all the game converts.
+    if (translation.find("charset=") != std::string_view::npos &&
+        translation.find("charset=UTF-8") == std::string_view::npos) {
+      error = "the catalogue is not in UTF-8";
+      return false;
+    }
+    const auto at = translation.find("Plural-Forms:");
+    if (at == std::string_view::npos) continue;
+    const std::string_view line = translation.substr(at, translation.find('\n', at) - at);
+    const auto nplurals = line.find("nplurals="), plural = line.find("plural=", nplurals + 1);
+    const auto end = line.rfind(';');
+    if (nplurals == std::string_view::npos || plural == std::string_view::npos || end == std::string_view::npos ||
+        end < plural) {
+      error = "damaged Plural-Forms in the header";
+      return false;
+    }
+    forms = static_cast<unsigned>(std::strtoul(std::string(line.substr(nplurals + 9)).c_str(), nullptr, 10));
+    const std::string rule(line.substr(plural + 7, end - plural - 7));
+    // Every count a screen prints must find one of the forms.
+    bool valid = forms >= 1 && forms <= 6;
+    for (unsigned long n = 0; valid && n <= 1000; ++n) valid = pluralIndex(rule, n).value_or(forms) < forms;
+    if (!valid) {
+      error = "damaged Plural-Forms in the header";
+      return false;
+    }
+    read.setPluralRule(rule, forms);
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string_view original, translation;
+    stringAt(originals, i, original);
+    stringAt(translations, i, translation);
+    if (original.empty()) continue;
+    // A plural entry is keyed by its first text; its translation keeps
+    // every form.
+    const bool plural = original.find('\0') != std::string_view::npos;
+    original = original.substr(0, original.find('\0'));
+    if (plural) {
+      const auto given = static_cast<unsigned>(std::count(translation.begin(), translation.end(), '\0')) + 1;
+      if (forms == 0 || given != forms) {
+        error = forms == 0 ? "a plural entry without Plural-Forms in the header"
+                           : "a plural entry with " + std::to_string(given) + " of the header's " + std::to_string(forms) + " forms";
         return false;
       }
-      continue;
+      if (translation.find('\0') == 0) continue;
+    } else {
+      translation = translation.substr(0, translation.find('\0'));
     }
-    // Plural forms are not used: the first form stands for the text.
-    original = original.substr(0, original.find('\0'));
-    translation = translation.substr(0, translation.find('\0'));
     if (translation.empty()) continue;
-    read.add(cp437::fromUtf8(original), cp437::fromUtf8(translation));
+    // Form by form: the code page has no glyph for the '\0' between them.
+    std::string converted;
+    for (std::size_t from = 0; from <= translation.size();) {
+      const auto to = std::min(translation.find('\0', from), translation.size());
+      if (from > 0) converted += '\0';
+      converted += cp437::fromUtf8(translation.substr(from, to - from));
+      from = to + 1;
+    }
+    read.add(cp437::fromUtf8(original), std::move(converted));
   }
   catalogue = std::move(read);
   return true;

@@ -41,7 +41,7 @@ void saveAction(Game& game) {
     con.setColor(4);
     con.locate(1, 1);
     con.printText(TR("Peliä ei voitu tallentaa!"));
-    con.printText(failure.reason().empty() ? failure.description() : failure.reason());
+    con.printText(failureReason(failure));
     con.setColor(7);
     con.printText(TR("Vanha tallennus on ennallaan. Paina jotain."));
     con.waitKey();
@@ -84,23 +84,40 @@ struct PanelRow {
   std::string_view label;
   float GameState::*single;
   double GameState::*wide;
+  std::string_view unitContext;  // "kpl" counts different things
   std::string_view unit;
 };
 
 // Rows 3..16 at column 40, in green. Row 15, the camp, is printed apart.
 const PanelRow kPanelRows[] = {
-    {TRW(22, "Veroprosentti         "), &GameState::taxRate, nullptr, TR_NOOP("%")},
-    {TRW(22, "Tulli maksut          "), &GameState::customsFee, nullptr, TR_NOOP("euroa")},
-    {TRW(22, "Eduskuntatalon koko   "), &GameState::buildingLevel, nullptr, TR_NOOP("/20")},
-    {TRW(22, "Kansanedustajia       "), &GameState::mpCount, nullptr, TR_NOOP("kpl")},
-    {TRW(22, "Talouden kunto        "), &GameState::economyPct, nullptr, TR_NOOP("%")},
-    {TRW(22, "Kansan tyytyväisyys   "), &GameState::satisfactionPct, nullptr, TR_NOOP("%")},
-    {TRW(22, "Sotilaiden lukumäärä  "), nullptr, &GameState::soldiers, TR_NOOP("kpl")},
-    {TRW(22, "Sotilaiden kunto      "), &GameState::soldierFitnessPct, nullptr, TR_NOOP("%")},
-    {TRW(22, "Asetilillä oleva raha "), nullptr, &GameState::weaponsAccount, TR_NOOP("euroa")},
-    {TRW(22, "Olet sodassa          "), &GameState::warCount, nullptr, TR_NOOP("maan kanssa")},
-    {TRW(22, "Suuryrityksiä         "), &GameState::bigCompanies, nullptr, TR_NOOP("kpl")},
+    {TRW(22, "Veroprosentti         "), &GameState::taxRate, nullptr, {}, TR_NOOP("%")},
+    {TRW(22, "Tulli maksut          "), &GameState::customsFee, nullptr, {}, TRP_NOOP("euroa")},
+    {TRW(22, "Eduskuntatalon koko   "), &GameState::buildingLevel, nullptr, {}, TR_NOOP("/20")},
+    {TRW(22, "Kansanedustajia       "), &GameState::mpCount, nullptr, "members", TRCP_NOOP("members", "kpl")},
+    {TRW(22, "Talouden kunto        "), &GameState::economyPct, nullptr, {}, TR_NOOP("%")},
+    {TRW(22, "Kansan tyytyväisyys   "), &GameState::satisfactionPct, nullptr, {}, TR_NOOP("%")},
+    {TRW(22, "Sotilaiden lukumäärä  "), nullptr, &GameState::soldiers, "soldiers", TRCP_NOOP("soldiers", "kpl")},
+    {TRW(22, "Sotilaiden kunto      "), &GameState::soldierFitnessPct, nullptr, {}, TR_NOOP("%")},
+    {TRW(22, "Asetilillä oleva raha "), nullptr, &GameState::weaponsAccount, {}, TRP_NOOP("euroa")},
+    {TRW(22, "Olet sodassa          "), &GameState::warCount, nullptr, {}, TRP_NOOP("maan kanssa")},
+    {TRW(22, "Suuryrityksiä         "), &GameState::bigCompanies, nullptr, "companies", TRCP_NOOP("companies", "kpl")},
 };
+// Each row: its label, a figure up to " 1234567890 " (a share up to
+// " 100 ", soldiers up to " 12345678 ", members " 200 ", wars " 15 ", big
+// companies " 999 "), its unit.
+LINE_FITS(40, 22, 5, "%");
+LINE_FITS(40, 22, 12, "euroa");
+LINE_FITS(40, 22, 4, "/20");
+LINE_FITS(40, 22, 5, LINE_TEXT("members", "kpl"));
+LINE_FITS(40, 22, 10, LINE_TEXT("soldiers", "kpl"));
+LINE_FITS(40, 22, 4, "maan kanssa");
+LINE_FITS(40, 22, 5, LINE_TEXT("companies", "kpl"));
+// People in millions up to " 123.45 ", the child allowance up to " 1000 ".
+LINE_FITS(40, 22, 8, "miljoonaa");
+LINE_FITS(40, 22, 6, "senttiä/lapsi");
+// The balance up to " 1234567890123 ", in millions up to " 12345.67 ".
+LINE_FITS(50, "Saldo ", 15, "euroa");
+LINE_FITS(50, "Saldo ", 10, "Miljoonaa Euroa");
 
 void drawPanel(Game& game, float balanceMillions, float populationMillions, std::string_view campText) {
   Console& con = game.console;
@@ -117,7 +134,7 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
   con.locate(2, 50);
   con.printText(TR("Saldo "), LineEnd::Semicolon);
   con.printNumber(s.balance, LineEnd::Semicolon);
-  con.printText(TR("euroa"));
+  con.printText(TRP("euroa", s.balance));
   con.setColor(14);
   con.locate(1, 50);
   con.printText(TR("Saldo "), LineEnd::Semicolon);
@@ -137,7 +154,7 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
       con.printNumber(s.*p.single, LineEnd::Semicolon);
     else
       con.printNumber(s.*p.wide, LineEnd::Semicolon);
-    con.printText(translate(p.unit));
+    con.printText(translatePlural(p.unitContext, p.unit, p.single ? double(s.*p.single) : s.*p.wide));
   }
   con.locate(15, 40);
   con.printText(translate(TRW(23, "Automaatti kuntoleiri  ")), LineEnd::Semicolon);
@@ -145,7 +162,7 @@ void drawPanel(Game& game, float balanceMillions, float populationMillions, std:
   con.locate(16, 40);
   con.printText(translate(TRW(22, "Lapsilisät            ")), LineEnd::Semicolon);
   con.printNumber(s.childAllowance, LineEnd::Semicolon);
-  con.printText(TR("senttiä/lapsi"));
+  con.printText(TRP("senttiä/lapsi", s.childAllowance));
   con.locate(17, 40);
   con.printText(translate(TRW(40, "Maasi suurin yritys on")));
   con.setColor(5);

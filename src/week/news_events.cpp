@@ -18,9 +18,10 @@ void printLine(Game& game, const NewsLine& line, float n) {
     c.printText(translate(line.before), LineEnd::Newline);
     return;
   }
+  const float shown = line.embed == Embed::Drawn ? n : game.state.sequelNumber;
   c.printText(translate(line.before), LineEnd::Semicolon);
-  c.printNumber(line.embed == Embed::Drawn ? n : game.state.sequelNumber, LineEnd::Semicolon);
-  c.printText(translate(line.after), LineEnd::Newline);
+  c.printNumber(shown, LineEnd::Semicolon);
+  c.printText(translatePlural(line.after, shown), LineEnd::Newline);
 }
 
 void printLines(Game& game, const std::vector<NewsLine>& lines, float n) {

@@ -38,7 +38,7 @@ const std::vector<NewsItem>& table() {
       {.number = 5,
        .lines = {{TR_NOOP("Kyberterroristit hyökkäävät maasi tilastokeskuksen tietokoneiden kimppuun ja")},
                  {TR_NOOP("sekoittavat tietoja. Asian seurauksena joudutaan järjestämään uusi väestön")},
-                 {TR_NOOP("laskenta. Maastasi löytyy"), N, TR_NOOP("laitonta kansalaista. Nyt hekin maksavat")},
+                 {TR_NOOP("laskenta. Maastasi löytyy"), N, TRP_NOOP("laitonta kansalaista. Nyt hekin maksavat")},
                  {TR_NOOP("veroja.")}},
        .draw = {4000, 1},
        .effect = [](Game& g, float n) { g.state.population += n; }},
@@ -77,7 +77,7 @@ const std::vector<NewsItem>& table() {
       {.number = 14, .lines = {{TR_NOOP("MikroPitin levikki on"), N}}, .draw = {100000, 50000}},
       {.number = 15,
        .lines = {{TR_NOOP("Duri vaza julkaisee uuden version huippu suositusta NHM-pelisarjastaan.")},
-                 {TR_NOOP("Peliä myydään "), N, TR_NOOP(" kappaletta ensimmäisenä päivänä.")}},
+                 {TR_NOOP("Peliä myydään "), N, TRP_NOOP(" kappaletta ensimmäisenä päivänä.")}},
        .draw = {10000, 1}},
       {.number = 16,
        .lines = {{TR_NOOP("Xunil käyttöjärjestelmmän markkina osuus ylittää maagisen"), N, TR_NOOP(" prosenttia.")}},
@@ -93,7 +93,7 @@ const std::vector<NewsItem>& table() {
       {.number = 21,
        .lines = {{TR_NOOP("Toimintasarjan Kova Kuolema 5 kuvaukset alkavat Kymenlaakson Jäte Oy:n")},
                  {TR_NOOP("kaatopaikalla, pääosassa Bruno Vihtori. Suomen ensi-illasta ei ole varmuutta,")},
-                 {TR_NOOP("mutta elokuvan povataan jo kahmivan"), N, TR_NOOP("Oscaria.")}},
+                 {TR_NOOP("mutta elokuvan povataan jo kahmivan"), N, TRP_NOOP("Oscaria.")}},
        .draw = {16, 1}},
       {.number = 22,
        .lines = {{TR_NOOP("AMT julkaisee x86-prosessorin, joka on sisältä 99 prosenttisesti RISC. Intol")},
@@ -126,7 +126,7 @@ const std::vector<NewsItem>& table() {
       {.number = 30,
        .lines = {{TR_NOOP("Brasilian sademetsät uhkaavat tuhoontua kun ihmiset niitä kaatavat.")},
                  {TR_NOOP("Heidän hallituksensa keksii keinon salakaatajia vastaan, kaikki lainrikkojat")},
-                 {TR_NOOP("lähetetään Suomeen. Tällä haava heitä on"), N, TR_NOOP("zipaletta.")}},
+                 {TR_NOOP("lähetetään Suomeen. Tällä haava heitä on"), N, TRP_NOOP("zipaletta.")}},
        .draw = {100, 1},
        .effect = [](Game& g, float n) { g.state.population += n; }},
       {.number = 31,
@@ -186,7 +186,7 @@ const std::vector<NewsItem>& table() {
                  {TR_NOOP("\"seitsemänsataaseitsemänkymmentäseitsemäntuhatta\".")}}},
       {.number = 51,
        .lines = {{TR_NOOP("Rimpsu soft pyytää sinulta rahaa uusien efektien filmatisointia varten.")},
-                 {TR_NOOP("Oletko halukas maksamaan heidän pyytämänsä"), N, TR_NOOP("euroa ? (k/e)")}},
+                 {TR_NOOP("Oletko halukas maksamaan heidän pyytämänsä"), N, TRP_NOOP("euroa ? (k/e)")}},
        .draw = {10000, 10000},
        .question = NewsQuestion{
            .yes = {{TR_NOOP("Rimpsu soft kiittää ja lahjoittaa sinulle ilmaiskappaleen uusimmasta pelistään.")}},
@@ -288,6 +288,20 @@ const std::vector<NewsItem>& table() {
   };
   return items;
 }
+
+// The lines with a number, each at its widest draw (the sequel counter up
+// to " 99 ").
+LINE_FITS(1, "laskenta. Maastasi löytyy", 6, "laitonta kansalaista. Nyt hekin maksavat");
+LINE_FITS(1, 5, "% vuodessa levikkiään kasvattava MikroPitti julkistaa lehdessään");
+LINE_FITS(1, "MikroPitin levikki on", 8);
+LINE_FITS(1, "Peliä myydään ", 7, " kappaletta ensimmäisenä päivänä.");
+LINE_FITS(1, "Xunil käyttöjärjestelmmän markkina osuus ylittää maagisen", 4, " prosenttia.");
+LINE_FITS(1, "mutta elokuvan povataan jo kahmivan", 4, "Oscaria.");
+LINE_FITS(1, "Qompacin loppuvuoden tuloksen arvellaan olevan", 5, "prosenttia tappiollinen.");
+LINE_FITS(1, "Pelisarjan uusin osa Tuhoaja", 4, "ilmestyy ja tekijät ovat ylittäneet itsensä.");
+LINE_FITS(1, "lähetetään Suomeen. Tällä haava heitä on", 5, "zipaletta.");
+LINE_FITS(1, "Oletko halukas maksamaan heidän pyytämänsä", 7, "euroa ? (k/e)");
+LINE_FITS(1, "Tuhoaja", 4, "-pelin lisälevy ilmestyy ja myy saman tien kultaa.");
 
 }  // namespace
 

@@ -26,19 +26,30 @@ struct WeekFigures {
   float childAllowanceCost = 0;
 };
 
-void reportLine(Console& con, std::string_view label, double value, Precision precision, std::string_view unit) {
+struct Unit {
+  std::string_view context;
+  std::string_view text;
+};
+
+void reportLine(Console& con, std::string_view label, double value, Precision precision, Unit unit) {
   std::string padded(translate(label));
   padded.resize(31, ' ');
   con.printText(padded, LineEnd::Semicolon);
   con.printNumber(value, precision, LineEnd::Semicolon);
-  con.printText(translate(unit));
+  con.printText(translatePlural(unit.context, unit.text, value));
 }
 
 void showReport(Game& game, const WeekFigures& w) {
   const GameState& s = game.state;
   Console& con = game.console;
-  constexpr std::string_view euros = TR_NOOP(" euroa");
-  constexpr std::string_view pieces = TR_NOOP(" kpl");
+  constexpr Unit euros = {{}, TRP_NOOP(" euroa")};
+  constexpr Unit cargoes = {"cargoes", TRCP_NOOP("cargoes", " kpl")};
+  constexpr Unit people = {"people", TRCP_NOOP("people", " kpl")};
+  // Each line: the label padded to 31 columns, the figure with its sign's
+  // blank (a Single up to " 1.234567E+09 ", 14 columns), its unit.
+  LINE_FITS(1, 31, 14, " euroa");
+  LINE_FITS(1, 31, 14, LINE_TEXT("cargoes", " kpl"));
+  LINE_FITS(1, 31, 14, LINE_TEXT("people", " kpl"));
   constexpr Precision D = Precision::Double;
   constexpr Precision S = Precision::Single;
   con.clear();
@@ -50,16 +61,16 @@ void showReport(Game& game, const WeekFigures& w) {
   reportLine(con, TRW(30, "Propagandaan"), s.weekPropagandaShare, D, euros);
   reportLine(con, TRW(30, "Tilille"), s.weekAccountShare, D, euros);
   reportLine(con, TRW(30, "Tulli tuloja"), w.customsIncome, S, euros);
-  reportLine(con, TRW(30, "Tullista meni lasteja"), w.cargoes, S, pieces);
+  reportLine(con, TRW(30, "Tullista meni lasteja"), w.cargoes, S, cargoes);
   reportLine(con, TRW(30, "Tukiaisiin"), w.supportCost, S, euros);
   reportLine(con, TRW(30, "Sotilaisiin"), s.weekSoldierCost, D, euros);
   reportLine(con, TRW(30, "Koulutettaviin sotilaisiin"), s.weekTraineeCost, D, euros);
   reportLine(con, TRW(30, "Kansanedustajien palkkoihin"), w.memberSalaries, S, euros);
   reportLine(con, TRW(30, "Lapsilisiin"), w.childAllowanceCost, S, euros);
-  reportLine(con, TRW(30, "Ihmisiä syntyi"), s.weekBirths, D, pieces);
-  reportLine(con, TRW(30, "Ihmisiä kuoli"), s.weekDeaths, D, pieces);
-  reportLine(con, TRW(30, "Ihmisiä muutti maahan"), w.immigrants, S, pieces);
-  reportLine(con, TRW(30, "Ihmisiä muutti maasta"), w.emigrants, S, pieces);
+  reportLine(con, TRW(30, "Ihmisiä syntyi"), s.weekBirths, D, people);
+  reportLine(con, TRW(30, "Ihmisiä kuoli"), s.weekDeaths, D, people);
+  reportLine(con, TRW(30, "Ihmisiä muutti maahan"), w.immigrants, S, people);
+  reportLine(con, TRW(30, "Ihmisiä muutti maasta"), w.emigrants, S, people);
 }
 
 }  // namespace

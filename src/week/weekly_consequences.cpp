@@ -65,7 +65,8 @@ void crooksInEmptySeats(Game& game) {
   con.printText(TR("Eduskuntatalosi ei ole täynnä!"));
   con.printText(TR("Vapaan paikat täyttyvät kansanedustajiksi tekeytyneistä roistoista."));
   con.printText(TR("He ryöstävät sinulta rahaa."));
-  numberLine(con, TR("Tälläkin viikolla meni peräti"), fraudLoss, TR("euroa."));
+  numberLine(con, TR("Tälläkin viikolla meni peräti"), fraudLoss, TRP("euroa.", fraudLoss));
+  LINE_FITS(1, "Tälläkin viikolla meni peräti", 14, "euroa.");
   s.balance -= fraudLoss;
   con.waitKey();
 }
@@ -122,7 +123,9 @@ void finishTraining(Game& game) {
   Console& con = game.console;
   if (s.trainingWeek > 0) s.trainingWeek = single(s.trainingWeek + 1.0);
   if (s.trainingWeek != 5) return;
-  numberLine(con, TR("Armeijan läpi käyneet"), s.trainees, TR("sotilasta ovat nyt armeijan käytössä."));
+  numberLine(con, TR("Armeijan läpi käyneet"), s.trainees,
+             TRP("sotilasta ovat nyt armeijan käytössä.", s.trainees));
+  LINE_FITS(1, "Armeijan läpi käyneet", 14, "sotilasta ovat nyt armeijan käytössä.");
   s.soldiers += s.trainees;
   con.waitKey();
   s.trainees = 0;
@@ -137,7 +140,8 @@ void riotsAndWarnings(Game& game) {
   if (s.satisfactionPct < 0) {
     con.printText(TR("Kansalaiset ovat osoittaneet ahkerasti mieltään viime viikolla."));
     con.printText(TR("Mielenosoituksissa on hajoitettu paljon ikkunoita ja katulamppuja."));
-    numberLine(con, TR("Sinä joudut korvaamaan osan,"), riotDamage, TR("euroa, ja sillee..."));
+    numberLine(con, TR("Sinä joudut korvaamaan osan,"), riotDamage, TRP("euroa, ja sillee...", riotDamage));
+    LINE_FITS(1, "Sinä joudut korvaamaan osan,", 14, "euroa, ja sillee...");
     s.balance -= riotDamage;
     con.waitKey();
   }

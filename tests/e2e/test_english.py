@@ -22,8 +22,8 @@ def whole_week_in_english(binary):
         p.run_game("--lang", "en", "NOFOTO", env={"LANG": "C"})
         p.wait_for("NEW GAME")
         p.keys("Enter")
-        p.wait_for("Parliament House")
-        check(p.row_is(1, "Week    1                                        Balance  1 Million Euros"), "row 1", p)
+        p.wait_for("Parliament building")
+        check(p.row_is(1, "Week    1                                        Balance  1 million euros"), "row 1", p)
         p.keys("Up", "Enter")  # the highlight wraps to "Next week"
 
         p.wait_for("Taxes collected")
@@ -38,7 +38,7 @@ def whole_week_in_english(binary):
             check("(y/n)" in " ".join(lines) or "(y/y)" in " ".join(lines), "a question without (y/n)", p)
 
         seen = p.through_week_end("Week    2", "y", asks_y_or_n)
-        p.wait_for("Members of parliament  1 pcs")
+        p.wait_for("Parliament             1 member")
         for screen in seen + [p.text()]:
             check(not finnish_on(screen), f"Finnish {finnish_on(screen)} on an English screen:\n" + "\n".join(screen))
 
@@ -54,13 +54,13 @@ def language_from_the_environment(binary):
         p.resize(80, 25)
         p.wait_for("NEW GAME")
         p.keys("Enter")
-        p.wait_for("Parliament House")
+        p.wait_for("Parliament building")
         p.keys("Escape")
-        p.wait_for("Are you sure ? (y/n)")
+        p.wait_for("Are you sure? (y/n)")
         p.type_line("k")  # not an answer in English: the game goes on
-        p.wait_for("Parliament House")
+        p.wait_for("Parliament building")
         p.keys("Escape")
-        p.wait_for("Are you sure ? (y/n)")
+        p.wait_for("Are you sure? (y/n)")
         p.type_line("y")
         p.wait_for("EXIT=0")
 

@@ -70,7 +70,43 @@ def data_directory_from_the_environment(build):
             shows_both_pictures(p)
 
 
-TESTS = {f.__name__: f for f in [moved_installation_finds_its_pictures, data_directory_from_the_environment]}
+def _save_a_new_game(p):
+    p.wait_for("UUSI PELI")
+    p.keys("Enter")
+    p.wait_for("Seuraava viikko")
+    p.keys(*["Down"] * 10, "Enter")  # Tallenna peli
+
+
+def installed_game_saves_in_the_players_data(build):
+    """Started from any directory, an installed game keeps its save in
+    $XDG_DATA_HOME/valtakoura, or ~/.local/share/valtakoura without it, and
+    --help names that file."""
+    with Installation(build) as inst:
+        home = os.path.join(inst.scratch, "home")
+        data = os.path.join(inst.scratch, "data")
+        for xdg, where in ((data, os.path.join(data, "valtakoura")),
+                           ("", os.path.join(home, ".local", "share", "valtakoura"))):
+            env = {"HOME": home, "XDG_DATA_HOME": xdg}
+            usage = subprocess.run([inst.binary, "--help"], env=dict(os.environ, **env), capture_output=True,
+                                   text=True, check=True).stdout
+            save = os.path.join(where, "save1.tlk")
+            check(f"\n  {save}\n" in usage, f"--help does not name {save}:\n{usage}")
+            with Pane("installed-save", inst.binary) as p:
+                p.run_game("NOFOTO", env=env)
+                _save_a_new_game(p)
+                p.wait_until(lambda: os.path.isfile(save), f"the save in {where}")
+                check(not os.path.exists(os.path.join(p.workdir, "save1.tlk")), "a save in the current directory", p)
+            # Loaded from there, wherever the game is started next.
+            with Pane("installed-load", inst.binary) as p:
+                p.run_game("NOFOTO", env=env)
+                p.wait_for("UUSI PELI")
+                p.keys("Down", "Enter")  # LATAA PELI
+                p.wait_for("Seuraava viikko")
+            shutil.rmtree(where)
+
+
+TESTS = {f.__name__: f for f in [moved_installation_finds_its_pictures, data_directory_from_the_environment,
+                                  installed_game_saves_in_the_players_data]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -21,6 +21,10 @@ BASIC = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 
          (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
+# The backgrounds capture-pane writes for black.
+BLACK = ("", "40", "48;5;0", "48;5;16", "48;2;0;0;0")
+
+
 def xterm_colour(n):
     if n < 16:
         return BASIC[n]
@@ -65,7 +69,7 @@ def picture_cells(p):
     brightness = []
     for row in rows:
         for ch, s in row:
-            if ch != " " or s.bg not in ("", "40", "48;5;0", "48;5;16", "48;2;0;0;0"):
+            if ch != " " or s.bg not in BLACK:
                 painted += 1
             if ch != " ":
                 colours.add(rgb(s.fg, BASIC[7]))
@@ -116,6 +120,17 @@ def pictures_in_every_terminal(binary):
             check(blocks < 200, f"{name}: the picture stayed under the title ({blocks} blocks)", p)
 
 
+def centred(rows):
+    """The picture in the middle of a 100 x 30 window: the two rows above
+    it black, and its first row from the eleventh column on, black before.
+    (A row of blanks in the picture's colours counts: the picture's own
+    rows may have no symbol in them.)"""
+    def black(cells):
+        return all(ch == " " and s.bg in BLACK for ch, s in cells)
+    return (len(rows) > 2 and black(rows[0]) and black(rows[1]) and black(rows[2][:10])
+            and any(s.bg not in BLACK or ch != " " for ch, s in rows[2][10:]))
+
+
 def picture_survives_resize_and_suspend(binary):
     with Pane("picture-upheaval", binary) as p:
         p.run_shell()
@@ -123,8 +138,7 @@ def picture_survives_resize_and_suspend(binary):
         p.wait_until(lambda: is_picture(p), "the lake picture")
         # A larger window: the picture drawn again in the middle of it.
         p.resize(100, 30)
-        p.wait_until(lambda: p.text()[2:3] and len(p.text()[2]) > 0 and not p.text()[2][:10].strip()
-                     and p.text()[0].strip() == "", "the picture in the middle of a larger window")
+        p.wait_until(lambda: centred(p.coloured()), "the picture in the middle of a larger window")
         brightness = [sum(cell_brightness(ch, s) for ch, s in row[10:90]) / 80
                       for row in parse_capture(p.tmux("capture-pane", "-e", "-p", "-N"))[2:27]]
         ok, where = lake_in_place(brightness)
@@ -171,7 +185,33 @@ def pixels_go_before_the_title(binary):
             check(b"\x1b[J" in between or b"\x1b[2J" in between, f"{mode}: no clear before the title: {between[:200]!r}", p)
 
 
-TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend, pixels_go_before_the_title]}
+def terminal_asked_only_for_pictures(binary):
+    # The terminal is asked what it can show (its cell size, its device
+    # attributes) only where a picture is to be shown in a mode the player
+    # did not choose: a terminal that never answers would hold up the title.
+    for name, args, env, asked in (("NOFOTO", ["NOFOTO"], {}, False),
+                                   ("symbols chosen", [], {"VALTAKOURA_PICTURES": "symbols"}, False),
+                                   ("mode left to the game", [], {}, True)):
+        with Pane("question", binary) as p:
+            out = os.path.join(p.workdir, "out.bin")
+            p.run_shell(env=env)
+            p.tmux("pipe-pane", "-o", f"cat > {out}")
+            p.type_line(p.game_command(*args))
+            if not args:
+                p.wait_until(lambda: is_picture(p), f"{name}: the lake picture")
+                p.keys("x")
+                p.wait_until(lambda: is_picture(p) and not lake_in_place(picture_cells(p)[2])[0],
+                             f"{name}: the title picture")
+                p.keys("x")
+            p.wait_for("UUSI PELI")
+            with open(out, "rb") as f:
+                sent = f.read()
+            question = b"\x1b[16t" in sent or b"\x1b[c" in sent
+            check(question == asked, f"{name}: the terminal was {'' if question else 'not '}asked", p)
+
+
+TESTS = {f.__name__: f for f in [pictures_in_every_terminal, picture_survives_resize_and_suspend, pixels_go_before_the_title,
+                                 terminal_asked_only_for_pictures]}
 
 if __name__ == "__main__":
     main(TESTS)

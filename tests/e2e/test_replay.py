@@ -3,6 +3,7 @@ the same last screen at --speed max, a recording that stops mid-game hands
 the game to the player, and a key pauses a replay at the recorded pace."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -50,21 +51,34 @@ def recorded_game_replays_to_its_end(binary):
         with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
             save = f.read()
         lines = recording.split("\n")
-        check(lines[0].startswith("valtakoura-recording 1 ") and sum(line.startswith("key ") for line in lines) > 10,
+        check(lines[0].startswith("valtakoura-recording 2 ") and sum(line.startswith("key ") for line in lines) > 10,
               "the recording holds no header or no keys", p)
+        check(lines[1] == "save none", f"the recording does not say the game found no save: {lines[1]!r}", p)
         sizes = [line.split()[2:] for line in lines if line.startswith("size ")]
         check(sizes == [["80", "25"], ["100", "30"], ["80", "25"]], f"the sizes were recorded as {sizes}", p)
 
+    # Beside a save of the watcher's own, which the replay never touches.
     with Pane("replay", binary) as p:
         with open(os.path.join(p.workdir, "game.rec"), "w") as f:
             f.write(recording)
+        theirs = os.path.join(p.workdir, "save1.tlk")
+        with open(theirs, "wb") as f:
+            f.write(b"the watcher's own save\r\n")
         # Another time of day: the dice must come from the recorded clock.
         p.run_game("--replay", "game.rec", "--speed", "max", env={"VALTAKOURA_CLOCK": "1000"})
         check(p.exit_status() == 0, "the replay did not end with status 0", p)
         replayed = _above_exit(p)
         check(replayed == recorded, "the replay ended on another screen:\n" + "\n".join(recorded), p)
-        with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
-            check(f.read() == save, "the replayed game saved another state", p)
+        with open(theirs, "rb") as f:
+            check(f.read() == b"the watcher's own save\r\n", "the replay wrote over the watcher's save", p)
+        check(sorted(os.listdir(p.workdir)) == sorted([".tmux.conf", "game.rec", "save1.tlk"]),
+              f"the replay left files: {os.listdir(p.workdir)}", p)
+        # The state the replayed game saved, which it kept to itself: the
+        # same as the recorded game's (nothing changed after the save).
+        dumped = subprocess.run([os.path.abspath(binary), "--replay", "game.rec", "--headless", "--dump"], cwd=p.workdir,
+                                capture_output=True, check=True).stdout
+        check(dumped.decode().split("\n")[25:28] == save.decode("cp437").split("\r\n")[:3],
+              "the replayed game saved another state", p)
 
 
 def replay_hands_over_where_the_recording_stops(binary):
@@ -106,6 +120,35 @@ def a_key_pauses_the_replay(binary):
         p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the player's own key")
 
 
+def the_title_tells_a_replay(binary):
+    """The terminal's title says a replay is running or paused, and whose
+    game it is after Esc; the shell's title is back however the game ends."""
+    for ending in ("quit", "SIGTERM"):
+        with Pane("title", binary) as p:
+            with open(os.path.join(p.workdir, "menu.rec"), "w") as f:
+                f.write('valtakoura-recording 1 2.0.0 "NOFOTO"\nkey 60.0 down\n')
+            p.run_game("--replay", "menu.rec", prefix="printf '\\033]2;the shell\\007';")
+
+            def title_is(text):
+                p.wait_until(lambda: p.tmux("display-message", "-p", "#{pane_title}").rstrip("\n") == text,
+                             f"the title {text!r}")
+
+            p.wait_for("UUSI PELI")
+            title_is("Valtakoura II — toistetaan")
+            p.keys("x")
+            title_is("Valtakoura II — tauolla")
+            if ending == "SIGTERM":
+                os.kill(p.game_pid(), 15)
+            else:
+                p.keys("x")
+                title_is("Valtakoura II — toistetaan")
+                p.keys("Escape")
+                title_is("Valtakoura II")
+                p.keys(*["Down"] * 4, "Enter")
+                check(p.exit_status() == 0, "the game did not end with status 0", p)
+            title_is("the shell")
+
+
 def a_replay_out_of_step_says_so_after_the_game(binary):
     """The game waits for a key where the recording holds a clock reading:
     the player takes over, and the reason stays in the terminal once the
@@ -124,7 +167,8 @@ def a_replay_out_of_step_says_so_after_the_game(binary):
 
 
 TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
-                                  a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game]}
+                                  a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game,
+                                  the_title_tells_a_replay]}
 
 if __name__ == "__main__":
     main(TESTS)

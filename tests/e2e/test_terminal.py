@@ -7,6 +7,7 @@ import random
 import re
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import Pane, check, main  # noqa: E402
@@ -296,11 +297,66 @@ def resizes_between_keys(binary):
         p.wait_until(lambda: p.looks() == want, "the screen the keys alone leave")
 
 
+def stops_from_outside_repaint(binary):
+    # A background read or write of the terminal stops the game as Ctrl-Z
+    # does, the terminal given back first; SIGSTOP cannot be caught, so
+    # the shell draws over the game's screen. After fg, every time, the
+    # whole screen is the game's again.
+    with Pane("stops", binary) as p:
+        p.run_shell()
+        p.type_line(p.game_command("NOFOTO"))
+        p.wait_for("UUSI PELI")
+        p.keys("Down")
+        p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "LATAA PELI highlighted")
+        for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGSTOP):
+            os.kill(p.game_pid(), sig)
+            p.wait_for("Stopped")
+            if sig != signal.SIGSTOP:
+                p.wait_gone("UUSI PELI")
+                modes = stty_modes(p)
+                check({"echo", "icanon"} <= modes, f"{sig.name}: stopped with the terminal in {sorted(modes)}", p)
+            # After SIGSTOP the terminal is still in the game's modes: a
+            # line feed ends the line where Enter would not.
+            p.type("fg")
+            p.keys("C-j")
+            p.wait_until(lambda: p.find("MADE IN FINLAND") and not any("Stopped" in l or "PROMPT>" in l
+                                                                      for l in p.text()),
+                         f"after {sig.name} and fg the title painted again")
+            check(highlighted(p) == ["LATAA PELI"], f"the highlight was lost over {sig.name}", p)
+        # Keys still arrive as keys.
+        p.keys("Down")
+        p.wait_until(lambda: highlighted(p) == ["STORY"], "keys after the stops")
+
+
+def terminal_replies_on_the_game_screen(binary):
+    # What a terminal says of itself (its colours, a setting, a picture's
+    # answer), in 7- and 8-bit forms, and an arrow split over two packets
+    # as a slow link splits it: none of it opens the quit question or
+    # types into it.
+    with Pane("replies", binary) as p:
+        start_title(p)
+        p.keys("Enter")
+        p.wait_until(lambda: on_game_screen(p), "the game screen")
+        before = p.coloured()
+        p.send_bytes(b"\x1b]11;rgb:0000/0000/0000\x1b\\")  # the background colour
+        p.send_bytes(b"\x1b]10;rgb:ffff/ffff/ffff\x07")    # the text colour, ended by BEL
+        p.send_bytes(b"\x1bP1$r0m\x1b\\\x1b_Gi=1;OK\x1b\\")  # DCS and APC
+        p.send_bytes(b"\xc2\x9d11;rgb:0/0/0\xc2\x9c")        # 8-bit, as UTF-8 writes it
+        p.send_bytes(b"\x1b")
+        time.sleep(0.04)
+        p.send_bytes(b"[B")
+        p.wait_until(lambda: p.style_of("Kansanedustajat").fg == LIGHT_GREY, "the split arrow to move the highlight")
+        p.keys("Up")
+        p.wait_until(lambda: p.coloured() == before, "the game screen as it was")
+        check(not any("Oletko varma" in l for l in p.text()), "an Esc got through", p)
+
+
 TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, monochrome_terminal,
                                  direct_colour_from_colorterm, glyphs_without_a_locale, small_window_notice,
                                  signals_restore_the_terminal, file_size_signal_is_ignored,
                                  ignored_signals_stay_ignored, suspend_and_resume, unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
-                                 keys_right_after_a_resize, resizes_between_keys]}
+                                 keys_right_after_a_resize, resizes_between_keys, stops_from_outside_repaint,
+                                 terminal_replies_on_the_game_screen]}
 
 if __name__ == "__main__":
     main(TESTS)

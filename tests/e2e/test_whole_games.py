@@ -8,7 +8,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, check, main  # noqa: E402
+from tmux_harness import Pane, check, inside_fsync, main  # noqa: E402
 
 ACTIONS = ["Eduskuntatalo", "Kansanedustajat", "Budjetti", "Urheilu", "Sotilaat", "Verot/tullit/lisät",
            "Imago", "Sotatilanne", "Armeija", "Help!!!", "Tallenna peli", "Seuraava viikko"]
@@ -271,7 +271,7 @@ def kill_while_typing_and_saving(binary):
             p.wait_for("Seuraava viikko")
             p.keys(*["Down"] * 10, "Enter")  # Tallenna peli
             pid = p.game_pid()
-            p.wait_until(lambda: _inside_fsync(pid), "the save to begin")
+            p.wait_until(lambda: inside_fsync(pid), "the save to begin")
             os.kill(pid, sig)
             p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die", timeout=10)
             p.wait_gone("Seuraava viikko")
@@ -280,15 +280,6 @@ def kill_while_typing_and_saving(binary):
                       "the previous save was changed", p)
             p.type_line("stty -a | tr ' ' '\\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\\n' ' '; echo")
             p.wait_for("echo icanon")
-
-
-def _inside_fsync(pid):
-    """Whether the process is held at its fsync (syscall 74)."""
-    try:
-        with open(f"/proc/{pid}/syscall") as f:
-            return f.read().split()[0] == "74"
-    except OSError:
-        return False
 
 
 TESTS = {f.__name__: f for f in [victory_from_a_new_game, defeat_by_invasion, overthrow,

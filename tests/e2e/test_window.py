@@ -145,6 +145,64 @@ def window_full_screen_resized_and_closed(binary):
         check(os.listdir(g.workdir) == ["err.txt"], f"closing wrote {os.listdir(g.workdir)}")
 
 
+def window_keeps_its_size_and_ends_when_destroyed(binary):
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        g.wait_for("UUSI PELI")
+        hints = g.x("xprop", "-id", g.window, "WM_NORMAL_HINTS").decode()
+        check("minimum size: 640 by 400" in hints, f"the window's hints are {hints!r}")
+        # No window manager here to hold the hint: the game grows back by itself.
+        g.x("xdotool", "windowsize", g.window, "300", "200")
+        shot = g.wait_until(lambda s: (s.width, s.height) == (640, 400) and s.find("UUSI PELI") is not None,
+                            "the title at 640 x 400 again")
+        check(shot.scale == 1, f"the image is drawn at {shot.scale}x")
+
+        # Destroyed under a game by another program: one line of the game's own, and nothing written.
+        g.keys("Return")
+        g.wait_for("Eduskuntatalo")
+        ends_when_destroyed(g)
+    # The same as soon as it shows, while the game is still setting it up.
+    with WindowGame(binary, "--window", "NOFOTO") as g:
+        ends_when_destroyed(g)
+
+
+def window_destroyed_under_a_window_manager(binary):
+    # The manager's frame goes with the window, and X refuses requests for
+    # both; in full screen SDL would wait for ever to see it taken away.
+    for full_screen in (False, True):
+        with WindowGame(binary, "--window", "NOFOTO", window_manager=True) as g:
+            g.wait_for("UUSI PELI")
+            if full_screen:
+                g.keys("F11")
+                g.wait_until(lambda s: (s.width, s.height) == (1600, 1000), "full screen")
+            ends_when_destroyed(g)
+
+
+def ends_when_destroyed(g):
+    g.x("xdotool", "windowclose", g.window)
+    check(g.exit_status(timeout=3) == 1, f"a destroyed window ended with {g.game.returncode}: {g.errors()!r}")
+    check(g.errors() == "valtakoura: the window was destroyed by another program\n", f"stderr: {g.errors()!r}")
+    check(os.listdir(g.workdir) == ["err.txt"], f"the game wrote {os.listdir(g.workdir)}")
+
+
+def window_title_tells_a_replay(binary):
+    keep = tempfile.mkdtemp(prefix="valtakoura-window-title-")
+    try:
+        recording = os.path.join(keep, "menu.rec")
+        with open(recording, "w") as f:
+            # Recorded in English: the titles in the player's words.
+            f.write('valtakoura-recording 1 2.0.0 en "NOFOTO"\nkey 60.0 down\n')
+        # In the C locale Xlib mangles the dash unless the game sees to it.
+        with WindowGame(binary, "--window", "--replay", recording, env={"LC_ALL": "C"}) as g:
+            g.wait_for("NEW GAME")
+            for key, title in ((None, "Valtakoura II — replaying"), ("x", "Valtakoura II — paused"),
+                               ("x", "Valtakoura II — replaying"), ("Escape", "Valtakoura II")):
+                if key:
+                    g.keys(key)
+                g.wait_until(lambda s: g.title() == title, f"the title {title!r} after {key}")
+    finally:
+        shutil.rmtree(keep, ignore_errors=True)
+
+
 def quit_from_the_game_screen(g):
     g.keys("Escape")
     g.wait_for("(k/e)")
@@ -189,7 +247,9 @@ def window_records_and_replays(binary):
 
 
 TESTS = {f.__name__: f for f in [window_title_then_a_new_game, window_shows_the_pictures, window_opens_without_a_terminal,
-                                 window_full_screen_resized_and_closed, window_records_and_replays]}
+                                 window_full_screen_resized_and_closed, window_records_and_replays,
+                                 window_keeps_its_size_and_ends_when_destroyed, window_title_tells_a_replay,
+                                 window_destroyed_under_a_window_manager]}
 
 if __name__ == "__main__":
     main(TESTS)

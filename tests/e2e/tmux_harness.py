@@ -350,6 +350,16 @@ def check(condition, message, pane=None):
         raise E2EFailure(message + ("\n" + pane.dump() if pane else ""))
 
 
+def inside_fsync(pid):
+    """Whether the process is held at its fsync (syscall 74), as strace's
+    inject=fsync:delay_enter holds it."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            return f.read().split()[0] == "74"
+    except OSError:
+        return False
+
+
 def main(tests):
     """python3 test_x.py BINARY [name...]: runs the named tests (all without names)."""
     if len(sys.argv) < 2:

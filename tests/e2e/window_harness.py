@@ -11,6 +11,7 @@ character by matching the pixels against the game's own console font:
         g.wait_for("Eduskuntatalo")
 """
 
+import codecs
 import ctypes
 import os
 import shutil
@@ -208,7 +209,8 @@ class WindowGame:
         while time.monotonic() < deadline:
             if self.game.poll() is not None:
                 raise E2EFailure(f"the game ended with status {self.game.returncode}: {self.errors()!r}")
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Valtakoura II$"],
+            # A replay's window names it after the game's name.
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Valtakoura II"],
                                env=self.env, capture_output=True, text=True)
             if r.returncode == 0 and r.stdout.split():
                 window = r.stdout.split()[0]
@@ -223,6 +225,15 @@ class WindowGame:
                     return window
             time.sleep(0.01)
         raise E2EFailure("no window came up")
+
+    def title(self):
+        """The window's title as the window manager reads it (UTF-8)."""
+        out = self.x("xprop", "-id", self.window, "-notype", "_NET_WM_NAME")
+        if b"=" not in out:
+            return None
+        # Outside a UTF-8 locale xprop writes the bytes as octal escapes.
+        quoted = out.split(b"=", 1)[1].strip()
+        return codecs.escape_decode(quoted[1:-1])[0].decode("utf-8", errors="replace")
 
     def errors(self):
         with open(os.path.join(self.workdir, "err.txt")) as f:

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
+#include "platform/recording_host.h"
+#include "platform/replay_host.h"
 #include "platform/terminal_pictures.h"
 #include "screen_test.h"
 #include "shell/leaving.h"
@@ -272,6 +276,83 @@ TEST_F(PictureTest, ColourShiftFramesComeInOrder) {
       want[e][2] = (want[e][2] + 1) & 63;
     }
     want[0] = {0, 0, 0};
+  }
+}
+
+TEST_F(PictureTest, ColourShiftFramesKeepTheirDeadlinesWhateverDrawingTakes) {
+  // Drawing takes time on the host's clock: 15 ms a frame, and one frame
+  // 100 ms. Frame k is due at k x 40 ms from the start; a late frame is
+  // followed at once by the next until the shift is back on time.
+  const PictureFile file("viewer_test_deadlines.pcx",
+                         pcxFile(319, encodedPicture(320, 200, 320, [](int x, int) { return x % 256; }), testPalette()));
+  HeadlessHost h;
+  Game g(h);
+  g.state.pictureFile = file.name();
+  g.state.pictureFade = 1;
+  std::vector<double> times;
+  const auto drawing = [](std::size_t k) { return k == 5 ? 0.1 : 0.015; };
+  h.setPresentCheck([&](const Screen& screen) {
+    if (!screen.graphicsMode) return;
+    times.push_back(h.monotonicSeconds());
+    h.sleepFor(drawing(times.size() - 1));
+  });
+  h.press("x");
+  showPicture(g);
+  ASSERT_EQ(times.size(), 51u);
+  EXPECT_EQ(times[0], 0.0);
+  for (std::size_t k = 1; k < times.size(); ++k)
+    EXPECT_NEAR(times[k], std::max(0.04 * static_cast<double>(k), times[k - 1] + drawing(k - 1)), 1e-9) << "frame " << k;
+  EXPECT_NEAR(times[6], 0.3, 1e-9) << "the frame after the slow one is not held back";
+  EXPECT_NEAR(times[9], 0.36, 1e-9) << "back on its deadline";
+  EXPECT_NEAR(times.back(), 2.0, 1e-9) << "the last frame is due two seconds after the first";
+}
+
+TEST_F(PictureTest, ColourShiftReplaysOnTheRecordedClock) {
+  // The shift's clock readings are written down and given back on replay,
+  // whatever the replaying host's drawing takes; a recording made before
+  // they were read still replays in step.
+  const PictureFile file("viewer_test_recorded.pcx",
+                         pcxFile(319, encodedPicture(320, 200, 320, [](int x, int) { return x % 256; }), testPalette()));
+  const auto show = [&](Host& host) {
+    Game g(host);
+    g.state.pictureFile = file.name();
+    g.state.pictureFade = 1;
+    showPicture(g);
+  };
+  const auto framesDrawnIn = [](HeadlessHost& h, double seconds, int& frames) {
+    h.setPresentCheck([&h, seconds, &frames](const Screen& screen) {
+      if (!screen.graphicsMode) return;
+      ++frames;
+      h.sleepFor(seconds);
+    });
+  };
+  std::ostringstream written;
+  {
+    HeadlessHost inner;
+    int frames = 0;
+    framesDrawnIn(inner, 0.025, frames);
+    inner.press("x");
+    RecordingHost rec(inner, written, "fi", "", {});
+    show(rec);
+  }
+  const recording::Parsed parsed = recording::parse(written.str());
+  ASSERT_FALSE(parsed.error);
+  std::vector<double> recorded;
+  for (const recording::Event& e : parsed.recording.events)
+    if (e.kind == recording::Event::Kind::Mono) recorded.push_back(e.time);
+  ASSERT_EQ(recorded.size(), 51u) << "the start and one reading after each of the fifty frames";
+  EXPECT_NEAR(recorded[1], 0.025, 1e-6) << "the reading after the first frame's drawing";
+
+  recording::Recording before = parsed.recording;
+  std::erase_if(before.events, [](const recording::Event& e) { return e.kind == recording::Event::Kind::Mono; });
+  for (const recording::Recording& r : {parsed.recording, before}) {
+    HeadlessHost shown;
+    int frames = 0;
+    framesDrawnIn(shown, 0.001, frames);
+    ReplayHost replay(shown, r, ReplayOptions{0, false, false});
+    show(replay);
+    EXPECT_EQ(frames, 51);
+    EXPECT_EQ(replay.outOfStepLine(), 0) << replay.outOfStepReason();
   }
 }
 

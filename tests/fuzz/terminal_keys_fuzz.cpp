@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminput::Decoder whole;
   std::vector<std::string> once;
   whole.feed(bytes, once);
-  whole.timeOut(once);
+  whole.timePassed(whole.escapeDelay(), once);
   require(!whole.pending());
   for (const std::string& key : once) require(wellFormed(key));
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminput::Decoder slow;
   std::vector<std::string> byByte;
   for (char c : bytes) slow.feed(std::string_view(&c, 1), byByte);
-  slow.timeOut(byByte);
+  slow.timePassed(slow.escapeDelay(), byByte);
   require(byByte == once);
 
   // Whatever came before, Enter is Enter.

@@ -1,6 +1,10 @@
 // The recording's text format, the recorder and the player of a recording.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/headless_host.h"
@@ -8,6 +12,8 @@
 #include "platform/recording_host.h"
 #include "platform/replay_host.h"
 #include "shell/console.h"
+#include "shell/failure.h"
+#include "shell/save_file.h"
 
 namespace {
 
@@ -38,7 +44,7 @@ TEST(RecordingFormatTest, KeysAsWordsAndBack) {
 }
 
 TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
-  std::string text = recording::headerLine("2.0.0", "en", " nofoto \"x\"\\\x01");
+  std::string text = recording::headerLine("2.0.0", "en", " nofoto \"x\"\\\x01") + recording::saveLine({});
   Event key{Event::Kind::Key, 1.25, std::string(key::Down)};
   Event timeout{Event::Kind::Timeout, 1.5};
   Event clock{Event::Kind::Clock};
@@ -59,7 +65,7 @@ TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
   EXPECT_EQ(p.recording.arguments, " nofoto \"x\"\\\x01");
   ASSERT_EQ(p.recording.events.size(), 5u);
   EXPECT_EQ(p.recording.events[0].key, key.key);
-  EXPECT_EQ(p.recording.events[0].line, 2);
+  EXPECT_EQ(p.recording.events[0].line, 3);
   EXPECT_EQ(p.recording.events[1].kind, Event::Kind::Timeout);
   EXPECT_EQ(p.recording.events[2].clock, clock.clock);
   EXPECT_EQ(p.recording.events[3].time, mono.time);
@@ -68,9 +74,32 @@ TEST(RecordingFormatTest, WrittenLinesReadBackExactly) {
 
   // A time far past any game's length still writes out in full.
   const Event far{Event::Kind::Timeout, 4.34e89};
-  const recording::Parsed back = recording::parse(recording::headerLine("2.0.0", "fi", "") + recording::eventLine(far));
+  const recording::Parsed back =
+      recording::parse(recording::headerLine("2.0.0", "fi", "") + recording::saveLine({}) + recording::eventLine(far));
   ASSERT_FALSE(back.error) << back.error->message;
   EXPECT_EQ(back.recording.events[0].time, far.time);
+}
+
+TEST(RecordingFormatTest, TheSaveTheGameFoundReadsBackExactly) {
+  using recording::StartSave;
+  const StartSave saves[] = {
+      {StartSave::Kind::None, ""},
+      {StartSave::Kind::Text, "14,\"Kymenlaakson J\x84te Oy\",0\r\n0,1\r\n"},
+      {StartSave::Kind::Text, ""},
+      {StartSave::Kind::Unreadable, "Path/File access error (Permission denied)"},
+  };
+  for (const StartSave& save : saves) {
+    const std::string line = recording::saveLine(save);
+    EXPECT_EQ(line.find_first_of("\r\x84"), std::string::npos) << line;  // one plain line
+    const recording::Parsed p = recording::parse(recording::headerLine("2.0.0", "fi", "") + line + "key 1.0 up\n");
+    ASSERT_FALSE(p.error) << line << p.error->message;
+    ASSERT_TRUE(p.recording.save) << line;
+    EXPECT_EQ(p.recording.save->kind, save.kind) << line;
+    EXPECT_EQ(p.recording.save->text, save.text) << line;
+    EXPECT_EQ(p.recording.events.size(), 1u);
+  }
+  // A recording from before recordings carried the save says nothing of it.
+  EXPECT_FALSE(recording::parse("valtakoura-recording 1 2.0.0 \"\"\nkey 1.0 up\n").recording.save);
 }
 
 TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
@@ -83,7 +112,13 @@ TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
   const Case cases[] = {
       {"", 1, "empty recording"},
       {"hello\n", 1, "not a recording"},
-      {"valtakoura-recording 2 2.0.0 \"\"\n", 1, "format 2"},
+      {"valtakoura-recording 3 2.0.0 \"\"\n", 1, "format 3"},
+      {"valtakoura-recording 2 2.0.0 \"\"\n", 2, "no save line"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nkey 1.0 up\n", 2, "no save line"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave \"x\n", 2, "bad save text"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave maybe\n", 2, "bad save text"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave none\nsave none\n", 3, "only right after the header"},
+      {head + "save none\n", 2, "only right after the header"},
       {"valtakoura-recording x 2.0.0 \"\"\n", 1, "bad format"},
       {"valtakoura-recording 1 2.0.0 NOFOTO\n", 1, "bad argument"},
       {"valtakoura-recording 1 2.0.0 \"a\\q\"\n", 1, "bad argument"},
@@ -130,7 +165,7 @@ TEST(RecorderTest, WritesWhatPassesThroughAndGivesTheSameValues) {
   inner.press(key::Up);
   inner.type("ä");
   std::ostringstream out;
-  RecordingHost rec(inner, out, "fi", "NOFOTO");
+  RecordingHost rec(inner, out, "fi", "NOFOTO", {});
   inner.sleepFor(1.0);  // the recorder's own clock starts at 0
   EXPECT_EQ(rec.readKey(-1), key::Up);
   EXPECT_EQ(rec.readKey(250), "\x84");
@@ -138,7 +173,8 @@ TEST(RecorderTest, WritesWhatPassesThroughAndGivesTheSameValues) {
   EXPECT_EQ(rec.timeOfDay(), 43200.5);
   EXPECT_EQ(rec.monotonicSeconds(), 1.25);
   EXPECT_EQ(out.str(),
-            "valtakoura-recording 1 " VALTAKOURA_VERSION " fi \"NOFOTO\"\n"
+            "valtakoura-recording 2 " VALTAKOURA_VERSION " fi \"NOFOTO\"\n"
+            "save none\n"
             "key 1.000000 up\n"
             "key 1.000000 ä\n"
             "timeout 1.250000\n"
@@ -237,6 +273,99 @@ TEST(ReplayHostTest, EscHandsTheGameToThePlayer) {
     EXPECT_EQ(replay.readKey(-1), "q");
     EXPECT_FALSE(replay.replaying());
     EXPECT_EQ(replay.eventsUsed(), 0u);
+  }
+}
+
+std::string fileText(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("valtakoura-replay-saves-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  {
+    Watcher w;
+    w.host.type("z");
+    ReplayHost replay(w.host, parsed("key 0.5 k\n"), {.speed = 0, .watchKeys = false});
+    ReplaySaves saves(replay, {recording::StartSave::Kind::Text, "the recorded game's save"});
+    EXPECT_TRUE(saveSlot().occupied());
+    EXPECT_EQ(saveSlot().read(), "the recorded game's save");
+    saveSlot().write("a save of the replay", OldSave::KeptAsBackup);
+    EXPECT_EQ(saveSlot().read(), "a save of the replay");
+    EXPECT_EQ(fileText("save1.tlk"), "the player's save");
+    EXPECT_FALSE(fs::exists("save1.tlk.bak"));
+    // Once the player has the game, it is theirs to save.
+    EXPECT_EQ(replay.readKey(-1), "k");
+    EXPECT_EQ(replay.readKey(-1), "z");
+    EXPECT_EQ(saveSlot().read(), "the player's save");
+  }
+  EXPECT_EQ(&saveSlot(), &playerSaveFile());
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+TEST(ReplaySavesTest, NoSaveOrAnUnreadableOneFailsToLoadAsTheFileDid) {
+  using recording::StartSave;
+  SaveInMemory none = recording::slotHolding({StartSave::Kind::None, ""});
+  EXPECT_FALSE(none.occupied());
+  try {
+    none.read();
+    ADD_FAILURE() << "no save was read";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.systemError(), ENOENT);
+  }
+  SaveInMemory unreadable = recording::slotHolding({StartSave::Kind::Unreadable, "Path/File access error"});
+  EXPECT_TRUE(unreadable.occupied());
+  EXPECT_THROW(unreadable.read(), RuntimeFailure);
+  // A save replaces it.
+  unreadable.write("saved", OldSave::KeptAsBackup);
+  EXPECT_EQ(unreadable.read(), "saved");
+}
+
+// A watcher whose display has a title: each one set, in order.
+struct TitledHost : HeadlessHost {
+  TitledHost() : HeadlessHost(50000.0) {}
+  void setTitle(std::string_view title) override { titles.emplace_back(title); }
+  std::vector<std::string> titles;
+};
+
+TEST(ReplayHostTest, TheTitleSaysReplayingPausedAndWhoseGame) {
+  // The game's own language: no catalogue is loaded here.
+  const std::string replaying = "Valtakoura II — toistetaan";
+  const std::string paused = "Valtakoura II — tauolla";
+  const std::string own = "Valtakoura II";
+  struct Case {
+    const char* what;
+    std::string events;
+    std::vector<std::string> watcherKeys;  // at once
+    std::vector<std::string> gameKeys;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"to its end", "key 2.0 a\n", {}, {"a", "q"}, {replaying, own}},
+      {"paused and on", "key 2.0 a\n", {"x", "y"}, {"a", "q"}, {replaying, paused, replaying, own}},
+      {"Esc in the pause", "key 2.0 a\n", {"x", "\x1b"}, {"q"}, {replaying, paused, own}},
+      {"Esc at once", "key 2.0 a\n", {"\x1b"}, {"q"}, {replaying, own}},
+      {"out of step", "clock 1.0\n", {}, {"q"}, {replaying, own}},
+  };
+  for (const Case& c : cases) {
+    TitledHost w;
+    for (const std::string& k : c.watcherKeys) w.press(k);
+    ReplayHost replay(w, parsed(c.events), {.speed = 1});
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < c.gameKeys.size(); ++i) {
+      if (i + 1 == c.gameKeys.size()) w.press("q");  // the player's own, last
+      got.push_back(replay.readKey(-1));
+    }
+    EXPECT_EQ(got, c.gameKeys) << c.what;
+    EXPECT_FALSE(replay.replaying()) << c.what;
+    EXPECT_EQ(w.titles, c.titles) << c.what;
   }
 }
 

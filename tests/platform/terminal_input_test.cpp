@@ -21,7 +21,7 @@ Keys decodeBurst(const std::string& bytes) {
   terminput::Decoder d;
   Keys keys;
   d.feed(bytes, keys);
-  d.timeOut(keys);
+  d.timePassed(d.escapeDelay(), keys);
   EXPECT_FALSE(d.pending()) << "bytes left over";
   return keys;
 }
@@ -152,7 +152,9 @@ TEST(TerminalKeys, MalformedUtf8NeverBlocksWhatFollows) {
 
 // A sequence split over reads is one key; a lone Esc waits for the delay.
 TEST(TerminalKeys, SequencesSplitOverReads) {
-  const std::string sequences[] = {"\x1b[A", "\x1b[15;2~", "\x1bOB", "\x1b[<0;1;1M", "\xe2\x95\x94", "\x1b[M !!"};
+  const std::string sequences[] = {"\x1b[A", "\x1b[15;2~", "\x1bOB", "\x1b[<0;1;1M", "\xe2\x95\x94", "\x1b[M !!",
+                                   "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x9d" "11;rgb:0/0/0\x9c",
+                                   "\xc2\x9d" "0;t\xc2\x9c"};
   for (const std::string& s : sequences) {
     terminput::Decoder d;
     Keys keys;
@@ -168,15 +170,112 @@ TEST(TerminalKeys, SequencesSplitOverReads) {
   d.feed("\x1b", keys);
   EXPECT_TRUE(keys.empty());
   EXPECT_TRUE(d.pending());
-  d.timeOut(keys);
+  d.timePassed(d.escapeDelay(), keys);
   EXPECT_EQ(keys, Keys{Esc});
   EXPECT_FALSE(d.pending());
   // After a broken sequence the decoder is as new.
   keys.clear();
   d.feed("\x1b[1;", keys);
-  d.timeOut(keys);
+  d.timePassed(d.escapeDelay(), keys);
   d.feed("\x1b[B", keys);
   EXPECT_EQ(keys, Keys{Down});
+}
+
+// Control strings, whatever their terminator and their form, are dropped
+// to their end; what breaks one off is read on its own.
+TEST(TerminalKeys, ControlStringsAreDropped) {
+  const std::string St = "\x1b\\";
+  const struct {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b]11;rgb:0000/0000/0000" + St + "k", {"k"}},  // xterm's background colour
+      {"\x1b]11;rgb:0000/0000/0000\x07k", {"k"}},        // ... ended by BEL
+      {"\x1b]52;c;" + std::string(5000, 'A') + "\x07k", {"k"}},  // a clipboard far past any cap
+      {"\x1bP1$r0m" + St + "\x1b[B", {Down}},            // DCS: a setting's report
+      {"\x1b_Gi=1;OK" + St + "k", {"k"}},                // APC: a kitty picture's answer
+      {"\x1b^pm" + St + "\x1bXsos" + St + "k", {"k"}},  // PM and SOS
+      {"\x1b]0;t\xc3\xa4\x9c" "k" + St + "j", {"j"}},    // UTF-8 in a title: its 9C is a letter's
+      // The 8-bit forms, as bytes and as UTF-8 writes them.
+      {"\x9d" "11;rgb:0/0/0\x9c" "k", {"k"}},
+      {"\x90" "1$r0m\x9c\x9f" "Gi=1\x1b\\k", {"k"}},
+      {"\xc2\x9d" "0;t\xc2\x9c" "k", {"k"}},
+      {"\xc2\x98" "x\x07\xc2\x9e" "y\x07k", {"k"}},
+      // Broken off: by a control, by another escape, by the delay.
+      {"\x1b]0;t\rk", {Enter, "k"}},
+      {"\x1b]0;t\x1b[Ak", {Up, "k"}},
+      {"\x1b]0;t\x1b", {}},
+      {"\x1b]11;rgb:00", {}},
+      // After a byte from 0x80 up a C1 byte is a broken letter's, not a
+      // control: the keys after it are kept.
+      {"\xe4\x9dk", {"\x84", "k"}},
+      {"\xc3\xa4\x9dk", {"\x84", "k"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeBurst(c.bytes), c.keys) << shown(c.bytes);
+}
+
+// The escape delay runs from the last bytes read: just short of it nothing
+// is decided, at it what waits is taken as it stands, and a sequence whose
+// rest comes within it is whole.
+TEST(TerminalKeys, EscapeDelayBoundary) {
+  constexpr int kDelay = terminput::kDefaultEscapeDelayMs;
+  const struct {
+    std::vector<std::string> reads;  // a pause of `waitMs` after each
+    double waitMs;
+    Keys keys;
+  } cases[] = {
+      {{"\x1b"}, kDelay - 1, {}},
+      {{"\x1b"}, kDelay, {Esc}},
+      {{"\x1b", "[B"}, kDelay - 1, {Down}},
+      {{"\x1b[", "1;5", "B"}, kDelay - 1, {Down}},
+      {{"\x1b", "[B"}, kDelay, {Esc, "[", "B"}},
+      {{"\x1b]11;rgb:0", "/0/0\x07k"}, kDelay - 1, {"k"}},
+      {{"\x1b]11;rgb:0", "k"}, kDelay, {"k"}},
+      {{"\xc3", "\xa4"}, kDelay - 1, {"\x84"}},
+      {{"\xe2", "k"}, kDelay, {"\x83", "k"}},  // â from Latin-1, then k
+  };
+  for (const auto& c : cases) {
+    terminput::Decoder d;
+    Keys keys;
+    std::string all;
+    for (const std::string& bytes : c.reads) {
+      d.feed(bytes, keys);
+      // The pause in two halves: the wait is counted from the bytes.
+      d.timePassed(c.waitMs / 2, keys);
+      d.timePassed(c.waitMs / 2, keys);
+      all += shown(bytes) + " ";
+    }
+    EXPECT_EQ(keys, c.keys) << all << c.waitMs << " ms";
+  }
+  // The host sleeps as long as it is told.
+  terminput::Decoder d(40);
+  Keys keys;
+  EXPECT_EQ(d.msUntilTimeOut(), -1);
+  d.feed("\x1b", keys);
+  EXPECT_EQ(d.msUntilTimeOut(), 40);
+  d.timePassed(15, keys);
+  EXPECT_EQ(d.msUntilTimeOut(), 25);
+  d.feed("[", keys);
+  EXPECT_EQ(d.msUntilTimeOut(), 40);
+}
+
+TEST(TerminalKeys, EscapeDelayFromEscdelay) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {
+      {nullptr, terminput::kDefaultEscapeDelayMs}, {"", terminput::kDefaultEscapeDelayMs},
+      {"25", 25}, {"0", 0}, {"60000", 60000},
+      {"60001", terminput::kDefaultEscapeDelayMs}, {"-5", terminput::kDefaultEscapeDelayMs},
+      {"25ms", terminput::kDefaultEscapeDelayMs}, {" 25", terminput::kDefaultEscapeDelayMs},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminput::escapeDelayMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
+  // No delay: a lone Esc at once.
+  terminput::Decoder d(0);
+  Keys keys;
+  d.feed("\x1b", keys);
+  d.timePassed(0, keys);
+  EXPECT_EQ(keys, Keys{Esc});
 }
 
 }  // namespace

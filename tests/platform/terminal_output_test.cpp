@@ -48,4 +48,37 @@ TEST(TerminalFinalScreen, CursorRowCountsWhenSomethingStandsBeforeTheCursor) {
   EXPECT_EQ(termout::finalScreenText(s, Depth::Colors8, true), "");
 }
 
+TEST(TerminalTitle, FromTheStatusLineElseOscTwoWhereKnown) {
+  struct Case {
+    const char* term;
+    const char* tsl;
+    const char* fsl;
+    const char* dsl;
+    termout::TitleSequences expected;
+  };
+  const std::string pop = "\x1b[23;0t";
+  const Case cases[] = {
+      {"tmux-256color", "\x1b]0;", "\a", "\x1b]0;\a", {"\x1b]0;", "\a", "\x1b]0;\a" + pop}},
+      {"rxvt-unicode-256color", "\x1b]2;", "\a", nullptr, {"\x1b]2;", "\a", pop}},
+      {"xterm-256color", nullptr, nullptr, nullptr, {"\x1b]2;", "\a", pop}},
+      {"screen.xterm-256color", nullptr, nullptr, nullptr, {"\x1b]2;", "\a", pop}},
+      {"st", nullptr, nullptr, nullptr, {"\x1b]2;", "\a", pop}},
+      {"vt220", "\x1b[2$~", nullptr, nullptr, {}},  // a status line with no way back from it
+      {"linux", nullptr, nullptr, nullptr, {}},
+      {"stterm-like", nullptr, nullptr, nullptr, {}},
+      {"", nullptr, nullptr, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    const termout::TitleSequences t = termout::titleSequences(c.term, c.tsl, c.fsl, c.dsl);
+    EXPECT_EQ(t.before, c.expected.before) << c.term;
+    EXPECT_EQ(t.after, c.expected.after) << c.term;
+    EXPECT_EQ(t.restore, c.expected.restore) << c.term;
+  }
+}
+
+TEST(TerminalTitle, ControlCharactersAreLeftOut) {
+  EXPECT_EQ(termout::titleText("Valtakoura II — paused"), "Valtakoura II — paused");
+  EXPECT_EQ(termout::titleText("a\x07" "b\x1b]2;c\x7f\xc2\x9c" "d\xc2\xa0"), "ab]2;cd\xc2\xa0");
+}
+
 }  // namespace

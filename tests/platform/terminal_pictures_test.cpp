@@ -369,6 +369,84 @@ TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
   }
 }
 
+// A PNG as the encoder writes it, decoded and checked: every chunk's
+// checksum, 8-bit indexed pixels, rows unfiltered or filtered "Up".
+struct Png {
+  int width = 0, height = 0;
+  std::size_t packedSize = 0;  // of the IDATs' zlib stream
+  std::vector<Rgb> pixels;
+};
+
+Png decodePng(const std::string& file) {
+  Png png;
+  EXPECT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
+                                      static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+  };
+  std::string packed, types, palette;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::uint32_t length = be32(at);
+    if (at + 12 + length > file.size()) {
+      ADD_FAILURE() << "a chunk runs past the end";
+      return png;
+    }
+    const std::string type = file.substr(at + 4, 4);
+    const std::string data = file.substr(at + 8, length);
+    EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4)) << type;
+    if (type == "IHDR") {
+      png.width = static_cast<int>(be32(at + 8));
+      png.height = static_cast<int>(be32(at + 12));
+      EXPECT_EQ(data.substr(8), std::string("\x08\x03\x00\x00\x00", 5)) << "8-bit indexed";
+    }
+    if (type == "PLTE") palette = data;
+    if (type == "IDAT") packed += data;
+    types += type + " ";
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, "IHDR PLTE IDAT IEND ");
+  EXPECT_EQ(palette.size(), 768u);
+  png.packedSize = packed.size();
+  const std::size_t stride = 1 + static_cast<std::size_t>(png.width);
+  std::string raw(static_cast<std::size_t>(png.height) * stride + 1, '\0');
+  uLongf size = raw.size();
+  if (palette.size() != 768u ||
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      size != static_cast<std::size_t>(png.height) * stride) {
+    ADD_FAILURE() << "the pixels do not inflate to the image's size";
+    return png;
+  }
+  std::vector<unsigned char> above(static_cast<std::size_t>(png.width), 0), row(above.size());
+  for (int y = 0; y < png.height; ++y) {
+    const char filter = raw[static_cast<std::size_t>(y) * stride];
+    EXPECT_TRUE(filter == 0 || filter == 2) << "row " << y << " filter " << int(filter);
+    for (int x = 0; x < png.width; ++x) {
+      const auto v = static_cast<unsigned char>(raw[static_cast<std::size_t>(y) * stride + 1 + static_cast<std::size_t>(x)]);
+      row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(filter == 2 ? v + above[static_cast<std::size_t>(x)] : v);
+      const auto* e = reinterpret_cast<const unsigned char*>(&palette[3u * row[static_cast<std::size_t>(x)]]);
+      png.pixels.push_back({e[0], e[1], e[2]});
+    }
+    above = row;
+  }
+  return png;
+}
+
+// The pixels of a decoded image against the page at a whole-number scale,
+// the border black.
+int wrongPixels(const Png& png, const Screen& page, int scale) {
+  const int x0 = (png.width - kGraphicsWidth * scale) / 2, y0 = (png.height - kGraphicsHeight * scale) / 2;
+  int wrong = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const bool inside = x >= x0 && y >= y0 && x < x0 + kGraphicsWidth * scale && y < y0 + kGraphicsHeight * scale;
+      const Rgb want = inside ? pageColour(page, (x - x0) / scale, (y - y0) / scale) : Rgb{};
+      const Rgb got = png.pixels[static_cast<std::size_t>(y * png.width + x)];
+      if ((got.r != want.r || got.g != want.g || got.b != want.b) && ++wrong < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  return wrong;
+}
+
 TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
   const Screen page = bandedPage();
   termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {Mode::Kitty, Depth::Direct, false}, true);
@@ -376,98 +454,104 @@ TEST(TerminalPictures, KittyIsThePagePixelForPixelUnderOneImageId) {
   const std::string bytes = encoder.encode(page, area);
   EXPECT_EQ(bytes.rfind(encoder.removal(), 0), 0u) << "the last frame goes first";
   EXPECT_EQ(cursorMoves(bytes)[0], std::make_pair(4, 6));
-  const std::smatch header = [&] {
-    std::smatch m;
-    std::regex_search(bytes, m, std::regex("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=32,o=z,s=([0-9]+),v=([0-9]+),c=80,r=25,m=1"));
-    return m;
-  }();
-  ASSERT_FALSE(header.empty()) << "one image id, no replies, the cursor kept, under the text";
-  const int width = std::stoi(header[1]), height = std::stoi(header[2]);
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 400);
-  // Each chunk is encoded on its own; together they are the zlib stream.
-  std::string packed;
+  ASSERT_NE(bytes.find("\x1b_Ga=T,i=4437,q=2,C=1,z=-1,f=100,c=80,r=25,m=1\x1b\\"), std::string::npos)
+      << "one image id, no replies, the cursor kept, under the text";
+  // Each chunk is encoded on its own; together they are the PNG.
+  std::string file;
   static const std::regex chunk("\x1b_Gm=1;([A-Za-z0-9+/=]*)\x1b\\\\");
   for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), chunk); it != std::sregex_iterator(); ++it) {
     EXPECT_LE((*it)[1].length(), 4096);
-    packed += base64Decode((*it)[1].str());
+    file += base64Decode((*it)[1].str());
   }
   EXPECT_NE(bytes.find("\x1b_Gm=0\x1b\\"), std::string::npos) << "the image is closed";
-  std::string rgba(static_cast<std::size_t>(width) * height * 4 + 1, '\0');
-  uLongf size = rgba.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgba.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()),
-            Z_OK);
-  ASSERT_EQ(size, static_cast<std::size_t>(width) * height * 4);
-  EXPECT_LT(packed.size(), size / 20) << "the page's runs compress";
-  int wrong = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const Rgb want = pageColour(page, x / 2, y / 2);
-      const auto* px = reinterpret_cast<const unsigned char*>(&rgba[(y * width + x) * 4]);
-      if ((px[0] != want.r || px[1] != want.g || px[2] != want.b) && ++wrong < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y;
-    }
-  EXPECT_EQ(wrong, 0);
+  const Png png = decodePng(file);
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 400);
+  EXPECT_LT(png.packedSize, 640u * 400u / 100) << "the page's runs and its doubled rows compress";
+  EXPECT_EQ(wrongPixels(png, page, 2), 0);
 }
 
-// The kinds of colour the SGR sequences of some bytes set: "rgb", "256",
-// "8" (30..37, 40..47), "bright" (90..97, 100..107), and "other" for
-// anything but resets and inversion.
-std::set<std::string> colourKinds(const std::string& bytes) {
-  std::set<std::string> kinds;
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator(); ++it) {
-    std::vector<int> p;
-    std::stringstream params((*it)[1]);
-    for (std::string n; std::getline(params, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const int c = p[i];
-      if ((c == 38 || c == 48) && i + 1 < p.size()) {
-        kinds.insert(p[i + 1] == 2 ? "rgb" : "256");
-        i += p[i + 1] == 2 ? 4 : 2;
-      } else if ((c >= 30 && c <= 37) || (c >= 40 && c <= 47)) {
-        kinds.insert("8");
-      } else if ((c >= 90 && c <= 97) || (c >= 100 && c <= 107)) {
-        kinds.insert("bright");
-      } else if (c != 0 && c != 7 && c != 27 && c != 39 && c != 49) {
-        kinds.insert("other");
-      }
+// Neither protocol scales without smoothing, so the page is sent
+// enlarged; in its own palette, a byte a pixel, it costs less than the
+// same enlarged image in 24-bit RGB at the same zlib level.
+TEST(TerminalPictures, AnEnlargedPictureGoesInThePagesOwnPalette) {
+  const Screen lake = startUpPicture("aloku2.pcx");
+  for (Mode mode : {Mode::Kitty, Mode::Iterm})
+    for (int scale : {2, 4}) {
+      termpic::Encoder encoder(environment({"TERM=xterm-kitty"}), {mode, Depth::Direct, false}, true);
+      const termpic::Area area{0, 0, 25, 26, 4 * scale, 8 * scale};
+      ASSERT_EQ(termpic::place(mode, area).scale, scale);
+      std::vector<Bytef> rgb;
+      for (int y = 0; y < kGraphicsHeight * scale; ++y)
+        for (int x = 0; x < kGraphicsWidth * scale; ++x) {
+          const Rgb c = pageColour(lake, x / scale, y / scale);
+          rgb.insert(rgb.end(), {static_cast<Bytef>(c.r), static_cast<Bytef>(c.g), static_cast<Bytef>(c.b)});
+        }
+      uLongf packed = compressBound(static_cast<uLong>(rgb.size()));
+      std::vector<Bytef> out(packed);
+      ASSERT_EQ(compress2(out.data(), &packed, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+      const std::size_t rgbBase64 = (packed + 2) / 3 * 4;
+      EXPECT_LT(encoder.encode(lake, area).size(), rgbBase64) << termpic::modeName(mode) << " at " << scale;
     }
-  }
-  return kinds;
 }
 
 TEST(TerminalPictures, SymbolsInTheTerminalsColours) {
   const Screen page = bandedPage();
   struct Case {
     Depth depth;
-    std::set<std::string> allowed;
-    const char* needed;
+    int lowest, highest;  // the colour numbers the cells may use
+    bool pastTheBasic;    // some of them above 15
   };
   const Case cases[] = {
-      {Depth::Direct, {"rgb"}, "rgb"},
-      {Depth::Colors256, {"256"}, "256"},
-      {Depth::Colors16, {"8", "bright"}, "8"},
-      {Depth::Colors8, {"8"}, "8"},
-      {Depth::Mono, {}, nullptr},
+      {Depth::Direct, 0, 0xFFFFFF, true},
+      // The first sixteen follow the player's theme.
+      {Depth::Colors256, 16, 255, true},
+      {Depth::Colors16, 0, 15, false},
+      {Depth::Colors8, 0, 7, false},
   };
-  const termpic::Area area{2, 7, 24, 30, 0, 0};
   for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.depth));
     termpic::Encoder encoder(environment({"TERM=xterm-256color"}, c.depth), {Mode::Symbols, c.depth, false}, true);
-    const std::string bytes = encoder.encode(page, area);
-    // Every row placed at the area's left edge, top to bottom.
-    const auto moves = cursorMoves(bytes);
-    ASSERT_EQ(moves.size(), 24u) << int(c.depth);
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(moves[r], std::make_pair(3 + r, 8)) << int(c.depth);
-    const std::set<std::string> kinds = colourKinds(bytes);
-    for (const std::string& k : kinds) EXPECT_TRUE(c.allowed.count(k)) << int(c.depth) << " sets colours of kind " << k;
-    if (c.needed) {
-      EXPECT_TRUE(kinds.count(c.needed)) << int(c.depth);
+    const std::vector<termupdate::Look>& cells = encoder.symbolCells(page, 24);
+    ASSERT_EQ(cells.size(), 80u * 24);
+    std::set<int> used;
+    for (const termupdate::Look& l : cells) {
+      // A blank shows only its background.
+      const bool inRange = l.bg >= c.lowest && l.bg <= c.highest && (l.ch == U' ' || (l.fg >= c.lowest && l.fg <= c.highest));
+      EXPECT_TRUE(inRange) << l.fg << " " << l.bg;
+      used.insert(l.bg);
+      if (l.ch != U' ') used.insert(l.fg);
     }
-    EXPECT_EQ(bytes.find('\n'), std::string::npos);
-    EXPECT_EQ(bytes.substr(bytes.size() - 4), "\x1b[0m");
+    EXPECT_GE(used.size(), 4u) << "the bands in colours of their own";
+    EXPECT_EQ(*used.rbegin() > 15, c.pastTheBasic);
+    // The bands run left to right: the first and last columns differ.
+    EXPECT_NE(cells[0].bg, cells[79].bg);
   }
+  // Without colours the symbols alone draw the picture.
+  termpic::Encoder mono(environment({"TERM=vt100"}, Depth::Mono), {Mode::Symbols, Depth::Mono, false}, true);
+  for (const termupdate::Look& l : mono.symbolCells(page, 25)) EXPECT_EQ(l, (termupdate::Look{l.ch}));
+}
+
+// The colour shift: each frame's cells drawn anew from the new palette,
+// the same page again at no cost.
+TEST(TerminalPictures, SymbolCellsFollowThePalette) {
+  HeadlessHost host;
+  Console console(host);
+  console.enterGraphicsMode();
+  std::ifstream in(findDataFile("aloku2.pcx"), std::ios::binary);
+  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  termpic::Encoder encoder(environment({"TERM=xterm-256color"}), {Mode::Symbols, Depth::Colors256, false}, true);
+  const Screen lake = console.screen();
+  const std::vector<termupdate::Look> first = encoder.symbolCells(lake, 25);
+  EXPECT_EQ(&encoder.symbolCells(lake, 25), &encoder.symbolCells(lake, 25));
+  EXPECT_EQ(encoder.symbolCells(lake, 25), first);
+  for (int k = 0; k < 5; ++k) shiftColours(console);
+  const std::vector<termupdate::Look>& shifted = encoder.symbolCells(console.screen(), 25);
+  const auto changed = std::count_if(shifted.begin(), shifted.end(), [&, i = 0](const termupdate::Look& l) mutable {
+    return !(l == first[static_cast<std::size_t>(i++)]);
+  });
+  EXPECT_GT(changed, 200) << "the picture's colours moved";
+  EXPECT_EQ(encoder.symbolCells(console.screen(), 24).size(), 80u * 24) << "a shorter window";
 }
 
 TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
@@ -478,7 +562,7 @@ TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
   page.at(2, 1) = Cell{' ', Attr{15, 4, false}};  // blank: the picture shows
   page.at(25, 1) = Cell{'x', Attr{7, 0, false}};  // below a 24-row area
   const termpic::Area area{1, 10, 24, 30, 8, 16};
-  for (Mode mode : {Mode::Symbols, Mode::Sixel, Mode::Kitty, Mode::Iterm}) {
+  for (Mode mode : {Mode::Sixel, Mode::Kitty, Mode::Iterm}) {
     termpic::Encoder encoder(environment({"TERM=xterm-256color"}), {mode, Depth::Colors256, false}, true);
     const std::string bytes = encoder.encode(page, area);
     const std::size_t text = bytes.rfind("\x1b[2;11H");
@@ -486,21 +570,11 @@ TEST(TerminalPictures, TextStandsOverEveryKindOfPicture) {
     EXPECT_EQ(bytes.substr(text), "\x1b[2;11H\x1b[0;38;5;227;48;5;16mL\x1b[2;12H\xc3\xa4\x1b[4;90H\x1b[0;38;5;248;48;5;16m?\x1b[0m")
         << termpic::modeName(mode);
   }
-  termpic::Encoder none(environment({"TERM=xterm"}), {Mode::None, Depth::Colors8, true}, true);
-  EXPECT_EQ(none.encode(page, area), "") << "the host draws the text itself";
-  EXPECT_TRUE(none.removal().empty());
-}
-
-}  // namespace
-
-namespace {
-
-// The characters printed, escape sequences left out.
-std::set<char32_t> printedCharacters(const std::string& bytes) {
-  const std::string text = std::regex_replace(bytes, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
-  std::set<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) out.insert(cp437::decodeUtf8(text, i));
-  return out;
+  for (Mode mode : {Mode::None, Mode::Symbols}) {
+    termpic::Encoder encoder(environment({"TERM=xterm"}), {mode, Depth::Colors8, true}, true);
+    EXPECT_EQ(encoder.encode(page, area), "") << "the host draws the text itself";
+    EXPECT_TRUE(encoder.removal().empty());
+  }
 }
 
 }  // namespace
@@ -511,7 +585,8 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
   for (const char* term : {"TERM=linux", "TERM=xterm"}) {
     const termpic::Environment env = environment({term}, Depth::Colors8);
     termpic::Encoder encoder(env, {Mode::Symbols, Depth::Colors8, false}, true);
-    const std::set<char32_t> used = printedCharacters(encoder.encode(lake, area));
+    std::set<char32_t> used;
+    for (const termupdate::Look& l : encoder.symbolCells(lake, area.rows)) used.insert(l.ch);
     const bool console = std::string(term) == "TERM=linux";
     EXPECT_EQ(termpic::symbolsFor(env) == termpic::Symbols::ConsoleShades, console) << term;
     bool quadrant = false;
@@ -527,67 +602,43 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
 }
 
 TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
-  const Screen page = bandedPage();
-  termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}), {Mode::Iterm, Depth::Direct, false},
-                           true);
-  // A window a row taller than the screen: the picture may use all 25.
-  const termpic::Area area{0, 0, 25, 26, 8, 16};
-  const std::string bytes = encoder.encode(page, area);
-  // The header by a pattern; the long payload by hand, as std::regex
-  // recurses once a character.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bytes, m,
-                                std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=80;height=25;"
-                                           "preserveAspectRatio=0:")));
-  const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
-  const std::size_t to = bytes.find('\a', from);
-  ASSERT_NE(to, std::string::npos);
-  const std::string payload = bytes.substr(from, to - from);
-  ASSERT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-            std::string::npos);
-  const std::string file = base64Decode(payload);
-  EXPECT_EQ(std::to_string(file.size()), m[1].str());
-  ASSERT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  // The chunks, each with its checksum; the pixels are the IDATs' zlib stream.
-  const auto be32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
-                                      static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+  Screen noBlack = bandedPage();
+  noBlack.graphics.palette[0] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    Screen page;
+    int cellWidth, cellHeight;
+    int width, height;  // of the image
+  } cases[] = {
+      {"the cells the page's size", bandedPage(), 8, 16, 640, 400},
+      {"a black border", bandedPage(), 9, 18, 648, 414},
+      {"a border where the palette has no black", noBlack, 9, 18, 648, 414},
   };
-  std::string packed, types;
-  std::uint32_t width = 0, height = 0;
-  for (std::size_t at = 8; at + 12 <= file.size();) {
-    const std::uint32_t length = be32(at);
-    ASSERT_LE(at + 12 + length, file.size());
-    const std::string type = file.substr(at + 4, 4);
-    const std::string data = file.substr(at + 8, length);
-    EXPECT_EQ(be32(at + 8 + length), crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4)) << type;
-    if (type == "IHDR") {
-      width = be32(at + 8);
-      height = be32(at + 12);
-      EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5)) << "8-bit RGB";
-    }
-    if (type == "IDAT") packed += data;
-    types += type + " ";
-    at += 12 + length;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}),
+                             {Mode::Iterm, Depth::Direct, false}, true);
+    // A window a row taller than the screen: the picture may use all 25.
+    const termpic::Area area{0, 0, 25, 26, c.cellWidth, c.cellHeight};
+    const termpic::Placement p = termpic::place(Mode::Iterm, area);
+    const std::string bytes = encoder.encode(c.page, area);
+    // The header by a pattern; the long payload by hand, as std::regex
+    // recurses once a character.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(bytes, m,
+                                  std::regex("\x1b\\]1337;File=inline=1;size=([0-9]+);width=" + std::to_string(p.cols) +
+                                             ";height=" + std::to_string(p.rows) + ";preserveAspectRatio=0:")));
+    const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
+    const std::size_t to = bytes.find('\a', from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string payload = bytes.substr(from, to - from);
+    ASSERT_EQ(payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+    const std::string file = base64Decode(payload);
+    EXPECT_EQ(std::to_string(file.size()), m[1].str());
+    const Png png = decodePng(file);
+    ASSERT_EQ(png.width, c.width);
+    ASSERT_EQ(png.height, c.height);
+    EXPECT_EQ(wrongPixels(png, c.page, 2), 0);
   }
-  EXPECT_EQ(types, "IHDR IDAT IEND ");
-  ASSERT_EQ(width, 640u);
-  ASSERT_EQ(height, 400u);
-  std::string raw(static_cast<std::size_t>(height) * (1 + 3 * width) + 1, '\0');
-  uLongf size = raw.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()),
-            Z_OK);
-  ASSERT_EQ(size, static_cast<std::size_t>(height) * (1 + 3 * width));
-  int wrong = 0;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    ASSERT_EQ(raw[y * (1 + 3 * width)], '\0') << "row " << y << " unfiltered";
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const auto* px = reinterpret_cast<const unsigned char*>(&raw[y * (1 + 3 * width) + 1 + 3 * x]);
-      const Rgb want = pageColour(page, static_cast<int>(x / 2), static_cast<int>(y / 2));
-      if ((px[0] != want.r || px[1] != want.g || px[2] != want.b) && ++wrong < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
 }

@@ -119,8 +119,9 @@ struct Emulator {
         for (int c = col; c < kCols; ++c) erase(row, c);
         break;
       case 'J':
-        for (int r = 0; r < kRows; ++r)
-          for (int c = 0; c < kCols; ++c) erase(r, c);
+        // 0: from the cursor to the end; 2: all of it.
+        for (int r = p.empty() || p[0] == 0 ? row : 0; r < kRows; ++r)
+          for (int c = r == row && (p.empty() || p[0] == 0) ? col : 0; c < kCols; ++c) erase(r, c);
         break;
       default: ADD_FAILURE() << "CSI " << final;
     }
@@ -364,6 +365,60 @@ TEST(TerminalUpdate, ANewScreenStartsWithAClear) {
       EXPECT_NE(bytes.find(caps.clear), std::string::npos) << name;
       EXPECT_LT(bytes.size(), 40u) << name;
     }
+  }
+}
+
+// The way is chosen by its bytes, not by how much changes: an erase to
+// the end of the screen from a row's start or from a row's first change,
+// or a clear where less than a quarter of the cells change.
+TEST(TerminalUpdate, TheShortestWayIsChosenByItsBytes) {
+  Entry entry("xterm-256color");
+  ASSERT_TRUE(entry.ok());
+  const Capabilities caps = termupdate::fromTerminfo(true, false);
+  const Look ground{U' ', 248, 16};
+  using Screen = std::vector<Look>;
+  const auto text = [](Screen& screen, int r, int c, const std::u32string& s, int fg) {
+    for (std::size_t i = 0; i < s.size(); ++i) screen[static_cast<std::size_t>(r * kCols + c) + i] = Look{s[i], fg, 16};
+  };
+  // A report: a label and a figure on each of 16 rows, in two colours
+  // (416 cells, less than a quarter of the screen).
+  Screen report(kRows * kCols, ground);
+  for (int r = 0; r < 16; ++r) {
+    text(report, r, 0, U"Ihmisiä muutti maahan", 248);
+    text(report, r, 32, U"71674", 34);
+  }
+  struct Case {
+    const char* what;
+    std::function<void(Screen&)> change;
+    std::string sequence;  // it must send
+    std::string notSent;   // the other whole-screen erase
+    std::size_t most;      // bytes at most
+  } cases[] = {
+      {"the last rows blanked: one erase from the first of them", [&](Screen& s) {
+         std::fill(s.begin() + 8 * kCols, s.end(), ground);
+       }, caps.ed, caps.clear, 12},
+      {"a row cut short and the rows below blanked: one erase from its first change", [&](Screen& s) {
+         std::fill(s.begin() + 8 * kCols + 9, s.end(), ground);
+       }, caps.ed, caps.clear, 12},
+      {"the report gone for a line on top, a fifth of the cells changing: a clear", [&](Screen& s) {
+         std::fill(s.begin(), s.end(), ground);
+         text(s, 0, 0, U"Sinulla ei ole kansanedustajia!", 248);
+       }, caps.clear, caps.ed, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer writer(caps);
+    Emulator emu(caps);
+    emu.feed(writer.update(report, kRows, kCols, false, 0, 0));
+    Screen want = report;
+    c.change(want);
+    const std::string bytes = writer.update(want, kRows, kCols, false, 0, 0);
+    emu.feed(bytes);
+    EXPECT_TRUE(shows(emu, want, true, false));
+    EXPECT_NE(bytes.find(c.sequence), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find(c.notSent), std::string::npos) << testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find(caps.el), std::string::npos) << "rows erased one by one";
+    EXPECT_LE(bytes.size(), c.most) << testing::PrintToString(bytes);
   }
 }
 

@@ -98,7 +98,7 @@ TEST(ReplayTest, RandomGamesReplayScreenForScreen) {
         display.setTimeOfDay(clock);
         return player.next();
       });
-      RecordingHost recorder(display, file, "fi", "NOFOTO");
+      RecordingHost recorder(display, file, "fi", "NOFOTO", {});
       recorded = play(recorder, display);
     }
     if (recorded.status >= 0) ++ended;

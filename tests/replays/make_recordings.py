@@ -3,11 +3,16 @@ with --record, the way the end-to-end tests play them:
 
     python3 tests/replays/make_recordings.py build/src/valtakoura [name...]
 
-For each game it keeps NAME.rec, the save file the game started with (if
-any) as NAME.save1.tlk, and NAME.expected: what a headless replay prints
-with --dump. The expected screen is checked against the terminal's own
-last screen before it is kept, so a replay that goes astray cannot be
-written down as the truth.
+For each game it keeps NAME.rec, which carries the save file the game
+started with, and NAME.expected: what a headless replay prints with
+--dump. The expected screen is checked against the terminal's own last
+screen before it is kept, so a replay that goes astray cannot be written
+down as the truth.
+
+error_trap and overthrown are recordings from before recordings carried
+the save (overthrown.save1.tlk is the save it started from): they are
+kept as they are, so that such recordings stay tested, and are made again
+only when named.
 """
 
 import os
@@ -30,10 +35,6 @@ _close = Pane.close
 
 
 def _recording_run_game(self, *game_args, env=None, prefix="", suffix=""):
-    name = current["name"]
-    start_save = os.path.join(self.workdir, "save1.tlk")
-    if os.path.exists(start_save):
-        shutil.copy(start_save, os.path.join(HERE, f"{name}.save1.tlk"))
     _run_game(self, "--record", os.path.join(self.workdir, "game.rec"), *game_args, env=env, prefix=prefix,
               suffix=suffix)
 
@@ -60,6 +61,37 @@ def error_trap(binary):
         p.wait_for("UUSI PELI")
         p.keys("Down", "Enter")
         p.wait_for("Haluatko tallentaa pelisi? (k/e)")
+        p.type("k")
+        p.keys("Enter")
+        p.wait_for("Kiitos kun pelasit.")
+        check(p.exit_status() == 0, "the game did not end with status 0", p)
+
+
+# A save from a game under way, well liked and in credit.
+LOADED_SAVE = [games.UNHAPPY_SAVE[0], games.UNHAPPY_SAVE[1].replace(",1000000,", ",4242000,"),
+               games.UNHAPPY_SAVE[2].replace(",-50,", ",25,")]
+
+
+def loaded(binary):
+    """LATAA PELI of a save the game finds in its directory, a change of the
+    tax rate, a save over it and the way out: a replay of it needs the save
+    the recording carries, wherever it runs."""
+    with Pane("loaded", binary) as p:
+        games.write_save(p, LOADED_SAVE)
+        p.run_game("NOFOTO")
+        p.wait_for("LATAA PELI")
+        p.keys("Down", "Enter")
+        p.wait_for("Kansan tyytyväisyys    25 %")
+        p.keys(*["Up"] * 7, "Enter")  # Verot/tullit/lisät
+        p.wait_for("Veroprosentti on")
+        p.keys("Left", "Left", "Escape")
+        p.wait_for("Seuraava viikko")
+        save = os.path.join(p.workdir, "save1.tlk")
+        before = open(save, "rb").read()
+        p.keys(*["Down"] * 5, "Enter")  # Tallenna peli
+        p.wait_until(lambda: open(save, "rb").read() != before, "the save")
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
         p.type("k")
         p.keys("Enter")
         p.wait_for("Kiitos kun pelasit.")
@@ -169,7 +201,9 @@ GAMES = {
     "overthrown": games.overthrow,
     "error_trap": error_trap,
     "long_game": long_game,
+    "loaded": loaded,
 }
+FROM_BEFORE_THE_SAVE_WAS_CARRIED = {"error_trap", "overthrown"}
 
 
 def make(binary, name):
@@ -195,5 +229,5 @@ def make(binary, name):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(f"usage: {sys.argv[0]} BINARY [name...]")
-    for game in sys.argv[2:] or list(GAMES):
+    for game in sys.argv[2:] or [name for name in GAMES if name not in FROM_BEFORE_THE_SAVE_WAS_CARRIED]:
         make(sys.argv[1], game)

@@ -1,9 +1,16 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/clock.h"
+#include "shell/failure.h"
 
 namespace {
 
@@ -81,7 +88,7 @@ TEST(CommandLine, WhereTheGameIsShown) {
 
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
   const std::string usage = usageText();
-  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "save1.tlk"})
+  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "ESCDELAY", "save1.tlk"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
@@ -123,6 +130,91 @@ TEST(CommandLine, RecordAndReplayOptions) {
   const ParsedCommandLine p = parseCommandLine({"valtakoura", "--record", "x y.rec", "nofoto"});
   EXPECT_EQ(p.options.record, "x y.rec");
   EXPECT_EQ(p.options.tail, "nofoto");
+}
+
+}  // namespace
+
+namespace {
+
+// A value the game cannot use stops it with a line that names the
+// variable; one it can use, or none, lets it start.
+TEST(CommandLine, EnvironmentValuesItCannotUse) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("valtakoura-env-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "real");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  { std::ofstream(dir / "file") << "x"; }
+  const std::string d = dir.string();
+  const struct {
+    std::string name;
+    std::string value;
+    std::string problem;  // "" when the value is fine
+  } cases[] = {
+      {"VALTAKOURA_CLOCK", "43200", ""},
+      {"VALTAKOURA_CLOCK", "0", ""},
+      {"VALTAKOURA_CLOCK", "86399.99", ""},
+      {"VALTAKOURA_CLOCK", "", ""},  // empty is unset
+      {"VALTAKOURA_CLOCK", "0x10", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '0x10'"},
+      {"VALTAKOURA_CLOCK", "43200.25abc", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '43200.25abc'"},
+      {"VALTAKOURA_CLOCK", "nan", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not 'nan'"},
+      {"VALTAKOURA_CLOCK", "inf", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not 'inf'"},
+      {"VALTAKOURA_CLOCK", "-1", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '-1'"},
+      {"VALTAKOURA_CLOCK", "86400", "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '86400'"},
+      {"VALTAKOURA_PICTURES", "sixel", ""},
+      {"VALTAKOURA_PICTURES", "none", ""},
+      {"VALTAKOURA_PICTURES", "bogus", "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not 'bogus'"},
+      {"VALTAKOURA_PICTURES", "SIXEL", "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not 'SIXEL'"},
+      {"VALTAKOURA_PICTURES", "sixel ", "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not 'sixel '"},
+      {"VALTAKOURA_SAVE_DIR", d + "/real", ""},
+      {"VALTAKOURA_SAVE_DIR", d + "/new/deeper", ""},  // made on the first save
+      {"VALTAKOURA_SAVE_DIR", d + "/dangling", "VALTAKOURA_SAVE_DIR points to a missing directory: " + d + "/dangling"},
+      {"VALTAKOURA_SAVE_DIR", d + "/dangling/sub", "VALTAKOURA_SAVE_DIR points to a missing directory: " + d + "/dangling/sub"},
+      {"VALTAKOURA_SAVE_DIR", d + "/file", "VALTAKOURA_SAVE_DIR names a file, not a directory: " + d + "/file"},
+  };
+  for (const auto& c : cases) {
+    const std::map<std::string, std::string> env{{c.name, c.value}};
+    const auto variable = [&](const char* name) -> const char* {
+      const auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(environmentProblem(variable), c.problem) << c.name << "=" << c.value;
+  }
+  EXPECT_EQ(environmentProblem([](const char*) -> const char* { return nullptr; }), "");
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, TimeOfDayAsTheClockVariableGivesIt) {
+  EXPECT_EQ(parseTimeOfDay("43200.25"), 43200.25);
+  EXPECT_EQ(parseTimeOfDay("7"), 7.0);
+  for (const char* bad : {"", ".5", "5.", "1e4", "+5", " 5", "5 ", "1.2.3", "99999"})
+    EXPECT_EQ(parseTimeOfDay(bad), std::nullopt) << bad;
+}
+
+// An empty value is refused as a missing one: --speed '' once meant
+// "no --speed" without a word.
+TEST(CommandLine, EmptyOptionValueIsMissing) {
+  EXPECT_EQ(parseCommandLine({"valtakoura", "--replay", "a.rec", "--speed", ""}).error,
+            "option --speed needs a value (N|max)");
+  EXPECT_EQ(parseCommandLine({"valtakoura", "--replay=", "x"}).error, "option --replay needs a value (FILE)");
+}
+
+// Whatever a message carries from outside is shown, never obeyed by the
+// terminal; letters of any language pass as they are.
+TEST(CommandLine, MessagesShowControlCharactersEscaped) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"fi", "fi"},
+      {"\x1b[2J", "\\e[2J"},
+      {"a\nb\tc\x7f", "a\\nb\\tc\\x7F"},
+      {"s\xc3\xa4\xe2\x95\x94", "s\xc3\xa4\xe2\x95\x94"},  // ä and ╔
+      {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},                   // CSI as UTF-8 writes it
+      {"\x9b" "2J\xff", "\\x9B2J\\xFF"},                   // bytes of no character
+      {"\xe2\x95", "\\xE2\\x95"},                          // a character cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ TEST_F(DataDirTest, ADirectoryNamedLikeTheFileIsPassedOver) {
   EXPECT_TRUE(fs::equivalent(found, root_ / kInstalledData / "aloku.pcx")) << found;
 }
 
+TEST_F(DataDirTest, AGameIsInstalledWhereItsDataStandsBesideIt) {
+  EXPECT_FALSE(isInstalledGame((root_ / kInstalledBinary).string()));
+  put(kInstalledData);
+  put("build/assets");
+  EXPECT_TRUE(isInstalledGame((root_ / kInstalledBinary).string()));
+  EXPECT_FALSE(isInstalledGame((root_ / kBuildBinary).string()));
+  EXPECT_FALSE(isInstalledGame(""));
+  // The test binary is built beside the game's, in the build tree.
+  EXPECT_FALSE(isInstalledGame());
+}
+
 TEST_F(DataDirTest, ThisProcessFindsTheBuildTreesPictures) {
   // The test binary is built beside the game's, so it sees the same assets.
   ::unsetenv("VALTAKOURA_DATA_DIR");

@@ -8,9 +8,11 @@
 
 #include "military/victory.h"
 #include "military/war_situation.h"
+#include "policy/parliament.h"
 #include "screen_test.h"
 #include "shell/startup.h"
 #include "shell/translation.h"
+#include "week/game_screen.h"
 #include "week/news_events.h"
 #include "week/week_advance.h"
 
@@ -68,22 +70,22 @@ TEST_F(EnglishScreenTest, GameScreenPanelAndMenu) {
   host.press(key::Enter);
   runUntilScriptEnds([](Game& g) { runProgram(g, "NOFOTO"); });
   const std::vector<std::string> want = {
-      "Week    1                                        Balance  1 Million Euros",
+      "Week    1                                        Balance  1 million euros",
       "Year    2003                                     Balance  1000000 euros",
       "                                       Inhabitants            5.2 million",
       "                                       Tax rate               0 %",
-      "                                       Customs fees           1 euros",
-      "Parliament House                       Parliament House size  1 /20",
-      "Members of Parliament                  Members of parliament  0 pcs",
+      "                                       Customs fee            1 euro",
+      "Parliament building                    Parliament building    1 /20",
+      "Members of parliament                  Parliament             0 members",
       "Budget                                 State of the economy   0 %",
       "Sports                                 People's satisfaction  0 %",
-      "Soldiers                               Number of soldiers     0 pcs",
-      "Taxes/customs/benefits                 Soldiers' fitness      0 %",
-      "Image                                  Money on arms account  1 euros",
+      "Soldiers                               Army strength          0 soldiers",
+      "Taxes/customs/allowance                Soldiers' fitness      0 %",
+      "Image                                  Arms account           1 euro",
       "War situation                          At war with            0 countries",
-      "Army                                   Big companies          1 pcs",
+      "Army                                   Industry               1 big company",
       "Help!!!                                Automatic fitness camp OFF",
-      "Save game                              Child allowance        1 cents/child",
+      "Save game                              Child allowance        1 cent/child",
       "Next week                              Your biggest company is",
       "                                                           Kymenlaakso Waste Co",
       "                                       Your second biggest company is",
@@ -94,16 +96,63 @@ TEST_F(EnglishScreenTest, GameScreenPanelAndMenu) {
   EXPECT_EQ(rows(1, 22), want) << dump();
 }
 
+TEST_F(EnglishScreenTest, PanelInAOneWarGameCountsInTheSingularAndPlural) {
+  state().countryStatus[2] = CountryStatus::AtWar;
+  state().warCount = 1;
+  state().mpCount = 1;
+  state().soldiers = 2;
+  state().bigCompanies = 3;
+  state().customsFee = 2;
+  state().weaponsAccount = 12345678;
+  state().childAllowance = 1;
+  runUntilScriptEnds([](Game& g) { gameScreen(g); });
+  const std::vector<std::string> want = {
+      "                                       Customs fee            2 euros",
+      "Parliament building                    Parliament building    1 /20",
+      "Members of parliament                  Parliament             1 member",
+      "Budget                                 State of the economy   0 %",
+      "Sports                                 People's satisfaction  0 %",
+      "Soldiers                               Army strength          2 soldiers",
+      "Taxes/customs/allowance                Soldiers' fitness      0 %",
+      "Image                                  Arms account           12345678 euros",
+      "War situation                          At war with            1 country",
+      "Army                                   Industry               3 big companies",
+      "Help!!!                                Automatic fitness camp OFF",
+      "Save game                              Child allowance        1 cent/child",
+  };
+  EXPECT_EQ(rows(5, 12), want) << dump();
+}
+
+TEST_F(EnglishScreenTest, ParliamentBuildingOffersAnEnlargement) {
+  std::vector<Screen> seen;  // the screen as it stood while each key was awaited
+  host.setPresentCheck([&](const Screen& shown) { seen.push_back(shown); });
+  host.press(key::Enter);
+  host.press("x");
+  host.press(key::Esc);
+  run(buildingScreen);
+  ASSERT_GE(seen.size(), 2u);
+  const auto line = [&](std::size_t shown, int r) {
+    std::string text = rowText(seen[shown], r);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(line(0, 1), "The parliament building's level is  1 /20.") << screenText(seen[0]);
+  EXPECT_EQ(line(0, 2), "Enter => propose an enlargement") << screenText(seen[0]);
+  EXPECT_EQ(line(0, 22), "ENTER | ESC") << screenText(seen[0]);
+  EXPECT_EQ(line(1, 3), "You make the proposal. Enlarging the parliament building takes 3 weeks.")
+      << screenText(seen[1]);
+  EXPECT_EQ(state().buildingProposal, "on");
+}
+
 TEST_F(EnglishScreenTest, WeekReportLabelsAndFigures) {
   state().taxRate = 10;
   host.press("x");
   run(weekReport);
   const std::vector<std::string> labels = {
-      "Taxes collected", "To armament",         "To keeping the economy up", "To welfare",
-      "To propaganda",   "To the account",      "Customs income",            "Cargoes through customs",
-      "To subsidies",    "To soldiers",         "To soldiers in training",   "To members' wages",
-      "To child allowance", "People born",      "People died",               "People moved in",
-      "People moved out",
+      "Taxes collected",    "To arms",         "To keeping the economy up", "To welfare",
+      "To propaganda",      "To the account",  "Customs income",            "Through customs",
+      "To support",         "To soldiers",     "To soldiers in training",   "To members' wages",
+      "To child allowance", "Born",            "Died",                      "Moved in",
+      "Moved out",
   };
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const int r = static_cast<int>(i) + 1;
@@ -114,6 +163,9 @@ TEST_F(EnglishScreenTest, WeekReportLabelsAndFigures) {
   }
   EXPECT_EQ(rows(1, 1)[0], "Taxes collected                 520000  euros") << dump();
   EXPECT_EQ(rows(7, 1)[0], "Customs income                  500  euros") << dump();
+  // Each count takes the noun it counts, in the number it needs.
+  EXPECT_EQ(rows(8, 1)[0], "Through customs                 500  cargoes") << dump();
+  EXPECT_EQ(rows(16, 1)[0], "Moved in                        1  person") << dump();
 }
 
 TEST_F(EnglishScreenTest, NewsQuestionTakesYes) {
@@ -143,7 +195,7 @@ TEST_F(EnglishScreenTest, WarScreenCountriesAndTasks) {
   run(warSituationScreen);
   const std::vector<std::string> want = {
       " 1  ■ Norway-Sweden           10       Propaganda money  0",
-      " 2    Denmark                 50       You are at war with  1  countries.",
+      " 2    Denmark                 50       You are at war with  1  country.",
       " 3    Iceland                 100      Soldiers ready to attack 0",
       " 4    Germany                 750      Neutral",
       " 5    Russia                  1000     Enemies             Declare war",
@@ -175,7 +227,7 @@ TEST_F(EnglishScreenTest, VictoryLinesLeaveRoomForThePeaceAtColumn40) {
       "You conquered the whole of Europe!!!",
       "Quite a feat. It's not every day you get to make eternal peace in Europe.",
       "Anyway, you made it through the game and hopefully you are glad about it.",
-      "Nothing more can be said here but that There is peace in Europe!",
+      "Nothing more can be said here but that there is peace in Europe!",
       "At least until Valtakoura III comes out...",
       "If you liked the game, you can get more good games from my home page.",
   };

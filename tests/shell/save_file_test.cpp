@@ -1,6 +1,8 @@
 #include "shell/save_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 
 #include "screen_test.h"
 #include "shell/startup.h"
+#include "shell/translation.h"
 #include "week/game_screen.h"
 #include "week_from_state.h"
 
@@ -218,8 +221,8 @@ TEST_F(SaveFileTest, AFailingSaveInsideTheTrapEndsAtOnceAndKeepsTheOldSave) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_EQ(fileText(), "old");
-  // Said once, with the system's reason.
-  EXPECT_EQ(row(22).substr(0, 28), "Disk full (File too large)  ") << dump();
+  // Said once, with the system's reason, below the note on the old save.
+  EXPECT_EQ(row(23).substr(0, 28), "Disk full (File too large)  ") << dump();
   EXPECT_EQ(dump().find("Disk full"), dump().rfind("Disk full")) << dump();
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename(), "save1.tlk") << "a temporary file was left";
@@ -351,6 +354,116 @@ TEST_F(SaveFileTest, ALeftoverOfAKilledSaveIsRemovedByTheNext) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(SaveFileTest, ATemporaryFileAnotherGameIsWritingIsLeftAlone) {
+  // Another game in the middle of its save: its file exists and is locked.
+  std::ofstream("save1.tlk.a1B2c3") << "another game's save";
+  const int other = ::open("save1.tlk.a1B2c3", O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  // An empty one just made by a game that has yet to lock it.
+  std::ofstream("save1.tlk.d4E5f6");
+  saveGame(state());
+  EXPECT_TRUE(std::filesystem::exists("save1.tlk.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists("save1.tlk.d4E5f6"));
+  EXPECT_EQ(fileText(), kNewGameSave);
+  // Once its writer is gone it is a leftover like any other.
+  ::close(other);
+  saveGame(state());
+  EXPECT_FALSE(std::filesystem::exists("save1.tlk.a1B2c3"));
+}
+
+std::string contentOf(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SaveFileTest, TheTrapKeepsTheSaveItReplacesAsTheBackup) {
+  std::ofstream("save1.tlk.bak") << "an older backup";
+  writeFile("a save the game cannot read");
+  host.press(key::Down);
+  host.press(key::Enter);  // LATAA PELI
+  // The note is the trap's last line, between its question and the prompt.
+  bool noted = false;
+  host.setPresentCheck([&](const Screen& s) {
+    noted = noted || (rowText(s, 20).find("Haluatko tallentaa pelisi? (k/e)") == 0 &&
+                      rowText(s, 21).find("Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.") == 0 &&
+                      rowText(s, 22).find("???") == 0);
+  });
+  host.answer("k");
+  EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
+  EXPECT_TRUE(noted);
+  EXPECT_EQ(fileText(), kNewGameSave);
+  EXPECT_EQ(contentOf("save1.tlk.bak"), "a save the game cannot read");
+}
+
+TEST_F(SaveFileTest, TheTrapWithNoSaveThereMakesNoBackupAndSaysNothingOfIt) {
+  host.press(key::Down);
+  host.press(key::Enter);
+  host.setPresentCheck([&](const Screen& s) {
+    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(rowText(s, row).find("save1.tlk.bak"), std::string::npos) << row;
+  });
+  host.answer("k");
+  EXPECT_EQ(runProgram(game, "NOFOTO"), 0);
+  EXPECT_EQ(fileText(), kNewGameSave);
+  EXPECT_FALSE(std::filesystem::exists("save1.tlk.bak"));
+}
+
+TEST(SaveDirectory, InstalledInThePlayersDataElseHereUnlessNamed) {
+  const struct {
+    const char* saveDir;
+    const char* xdg;
+    const char* home;
+    bool installed;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "/x/data", "/home/p", false, "."},
+      {nullptr, nullptr, "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, "/x/data", "/home/p", true, "/x/data/valtakoura"},
+      {nullptr, "", "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, "relative", "/home/p", true, "/home/p/.local/share/valtakoura"},
+      {nullptr, nullptr, nullptr, true, "."},
+      {"/mine", "/x/data", "/home/p", true, "/mine"},
+      {"/mine", nullptr, nullptr, false, "/mine"},
+      {"", "/x/data", "/home/p", true, "/x/data/valtakoura"},
+      {"", nullptr, nullptr, false, "."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(saveDirectoryFrom(c.saveDir, c.xdg, c.home, c.installed), c.expected)
+        << (c.saveDir ? c.saveDir : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-") << " "
+        << c.installed;
+  }
+}
+
+TEST(FailureReason, TheCommonReasonsAreInTheGamesLanguage) {
+  const struct {
+    int error;
+    const char* finnish;
+    const char* english;
+  } cases[] = {
+      {ENOENT, "Tiedostoa tai hakemistoa ei ole", "No such file or directory"},
+      {EACCES, "Ei käyttöoikeutta", "Permission denied"},
+      {EPERM, "Ei käyttöoikeutta", "Permission denied"},
+      {ENOSPC, "Levy on täynnä", "No space left on device"},
+      {EFBIG, "Tiedosto on liian suuri", "File too large"},
+      {EROFS, "Levy on kirjoitussuojattu", "Read-only file system"},
+      {ENOTDIR, "Polun osa ei ole hakemisto", "Not a directory"},
+      {EISDIR, "Tallennuksen paikalla on hakemisto", "Is a directory"},
+      {EDQUOT, "Levytilan kiintiö on täynnä", "Disk quota exceeded"},
+  };
+  Catalogue english;
+  std::string error;
+  ASSERT_TRUE(loadLanguage("en", english, error)) << error;
+  for (const auto& c : cases) {
+    const RuntimeFailure failure("Disk full", std::strerror(c.error), c.error);
+    EXPECT_EQ(cp437::toUtf8(failureReason(failure)), c.finnish);
+    useCatalogue(english);
+    EXPECT_EQ(failureReason(failure), c.english);
+    useCatalogue(Catalogue{});
+  }
+  // The rest as the system says it, and a failure without one by its name.
+  EXPECT_EQ(failureReason(RuntimeFailure("Disk full", std::strerror(EIO), EIO)), std::strerror(EIO));
+  EXPECT_EQ(failureReason(RuntimeFailure("Bad file format")), "Bad file format");
+}
+
 // The new game's save with one item of a line replaced (line and item
 // counted from 1).
 std::string withItem(int line, int item, const std::string& text) {
@@ -460,12 +573,14 @@ TEST_F(SaveFileTest, ASaveWithinRangeLoadsAndPlaysAWeek) {
 
 // How a save can fail to be written: the file size limit that a full disk
 // or a quota sets, and a directory the player may not write in.
-enum class Unwritable { FileTooLarge, ReadOnlyDirectory };
+enum class Unwritable { FileTooLarge, ReadOnlyDirectory, ThroughAFile };
 
 // Makes it so in this process; root is bound by neither permission bits nor
 // anything else here, so it gives up root first.
 void makeUnwritable(Unwritable how) {
-  if (how == Unwritable::FileTooLarge) {
+  if (how == Unwritable::ThroughAFile) {
+    ::setenv("VALTAKOURA_SAVE_DIR", "save1.tlk/saves", 1);  // the old save is a plain file
+  } else if (how == Unwritable::FileTooLarge) {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 0;
@@ -481,7 +596,9 @@ TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
   const struct {
     Unwritable how;
     const char* reason;
-  } cases[] = {{Unwritable::FileTooLarge, "File too large"}, {Unwritable::ReadOnlyDirectory, "Permission denied"}};
+  } cases[] = {{Unwritable::FileTooLarge, "Tiedosto on liian suuri"},
+               {Unwritable::ReadOnlyDirectory, "Ei käyttöoikeutta"},
+               {Unwritable::ThroughAFile, "Polun osa ei ole hakemisto"}};
   for (const auto& c : cases) {
     writeFile("old");
     ::chmod(".", 0755);

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "shell/command_line.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // A compiled catalogue laid out as msgfmt writes one: header, the table of
 // originals, the table of translations, then the strings.
@@ -80,6 +84,11 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
   hugeCount.replace(8, 4, "\xff\xff\xff\x7f");
   std::string tableOutside = good;
   tableOutside.replace(16, 4, "\xf0\xff\xff\xff");
+  // Plural entries need a header rule that every count can use, and one
+  // form for each of its classes.
+  const auto plurals = [](const std::string& forms, std::string translation = "euro\0euros"s) {
+    return moFile({{"", "Content-Type: text/plain; charset=UTF-8\n" + forms}, {"euroa\0euroa"s, translation}});
+  };
   const std::pair<std::string, std::string> cases[] = {
       {"", "too short"},
       {good.substr(0, 3), "too short"},
@@ -91,6 +100,13 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
       {hugeCount, "outside the file"},
       {tableOutside, "outside the file"},
       {wrongCharset, "not in UTF-8"},
+      {plurals(""), "without Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=3; plural=n%3;\n"), "2 of the header's 3 forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=(n != 1);\n", "euro"), "1 of the header's 2 forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=n+1;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=2; plural=(n !=;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: nplurals=0; plural=0;\n"), "damaged Plural-Forms"},
+      {plurals("Plural-Forms: plural=0\n"), "damaged Plural-Forms"},
   };
   for (const auto& [bytes, reason] : cases) {
     Catalogue c;
@@ -100,6 +116,43 @@ TEST(MoFile, DamagedFilesAreRefusedWithoutReadingOutside) {
     EXPECT_NE(error.find(reason), std::string::npos) << error;
     EXPECT_EQ(c.lookup("kept"), "as it was") << "a refused file must not touch the catalogue";
   }
+}
+
+const std::string kEnglishPlurals = "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=(n != 1);\n";
+
+TEST(MoFile, PluralEntriesGiveTheFormForTheCount) {
+  Catalogue c;
+  std::string error;
+  ASSERT_TRUE(parseMoFile(moFile({{"", kEnglishPlurals},
+                                  {"euroa\0euroa"s, "euro\0euros"s},
+                                  {"members\x04 kappaletta.\0 kappaletta."s, " member.\0 members."s},
+                                  {"Budjetti", "Budget"}}),
+                          c, error))
+      << error;
+  const std::pair<double, const char*> counts[] = {{1, "euro"}, {-1, "euro"}, {0, "euros"}, {2, "euros"},
+                                                   {1.5, "euros"}, {1e12, "euros"}};
+  for (const auto& [n, want] : counts) EXPECT_EQ(c.lookup("euroa", n), want) << n;
+  EXPECT_EQ(c.lookup("members", " kappaletta.", 1), " member.");
+  EXPECT_EQ(c.lookup("members", " kappaletta.", 7), " members.");
+  // Without a count the first form stands; a text that is no plural entry
+  // is the same for every count, and one not in the catalogue is the Finnish.
+  EXPECT_EQ(c.lookup("euroa"), "euro");
+  EXPECT_EQ(c.lookup("Budjetti", 5), "Budget");
+  EXPECT_EQ(c.lookup("kpl", 5), "kpl");
+  // Finnish has one form for every count.
+  EXPECT_EQ(Catalogue{}.lookup("members", " kappaletta.", 1), " kappaletta.");
+}
+
+TEST(MoFile, PluralRulesOfOtherLanguagesEvaluateAsC) {
+  const char* polish = "(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2)";
+  const std::tuple<const char*, unsigned long, unsigned long> cases[] = {
+      {"(n != 1)", 1, 0}, {"(n != 1)", 0, 1}, {"n>1", 1, 0},  {"n>1", 2, 1},     {"0", 9, 0},
+      {polish, 1, 0},     {polish, 3, 1},     {polish, 13, 2}, {polish, 22, 1},  {polish, 25, 2},
+      {"!(n<=1) + 2*3 - 6", 5, 1},            {"n/2%3", 10, 2}, {"n==1||n==2 ? n-1 : 2", 2, 1},
+  };
+  for (const auto& [rule, n, want] : cases) EXPECT_EQ(pluralIndex(rule, n), want) << rule << " n=" << n;
+  for (const char* bad : {"", "n !", "(n", "n ? 1", "n/0", "n%(n-n)", "x", "1 2"})
+    EXPECT_EQ(pluralIndex(bad, 3), std::nullopt) << bad;
 }
 
 TEST(Languages, CodesNameOnlyFilesInTheDataDirectories) {
@@ -128,6 +181,8 @@ TEST(Languages, TheBuiltCatalogueIsFoundAndListed) {
   ASSERT_TRUE(loadLanguage("en", c, error)) << error;
   EXPECT_EQ(c.lookup(cp437::fromUtf8("Seuraava viikko")), "Next week");
   EXPECT_EQ(c.lookup("answer", "e"), "n");
+  EXPECT_EQ(c.lookup("euroa", 1), "euro");
+  EXPECT_EQ(c.lookup("euroa", 3), "euros");
 }
 
 TEST(Languages, TheOptionBeatsTheEnvironmentAndFinnishIsTheDefault) {

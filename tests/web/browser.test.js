@@ -37,21 +37,25 @@ const withContext = async (options, body) => {
   }
 };
 
-// The desktop game's replay of a recording: the save it writes, and its
-// --dump of the last screen and the save's lines.
+// The desktop game's replay of a recording: its --dump of the last screen
+// and the lines of the save it would write then.
 const desktopReplay = (recording) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
   try {
     const file = path.join(dir, 'game.rec');
     fs.writeFileSync(file, recording);
-    const dump = execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
+    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
       cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
     });
-    const save = path.join(dir, 'save1.tlk');
-    return { dump, save: fs.existsSync(save) ? fs.readFileSync(save) : null };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+};
+
+// A save's lines as --dump prints them: code page 437 read as UTF-8.
+const saveLines = (bytes) => {
+  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
+  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
 };
 
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
@@ -110,10 +114,8 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       const saved = await game.download('#save-download');
       const recording = await game.download('#recording-download');
 
-      // The desktop game playing the same keys writes the same file.
-      const desktop = desktopReplay(recording);
-      assert.ok(desktop.save, 'the desktop replay wrote no save');
-      assert.equal(saved.toString('latin1'), desktop.save.toString('latin1'));
+      // The desktop game playing the same keys ends on the same save.
+      assert.deepEqual(saveLines(saved), desktopReplay(recording).trimEnd().split('\n').slice(25));
 
       // A reload, LATAA PELI: the stored fields come back (a loaded game
       // starts again from week 1), and saving again writes the same file.
@@ -171,7 +173,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
     const lines = (text) => text.split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '');
     const ended = async () => [...(await game.lines()), ...lines(await game.page.evaluate(() => window.valtakoura.page.endSave))];
-    const desktop = lines(desktopReplay(recording).dump);
+    const desktop = lines(desktopReplay(recording));
     assert.deepEqual(await ended(), desktop);
 
     // The same recording dropped on a page replays the same.

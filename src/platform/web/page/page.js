@@ -183,7 +183,7 @@
     // transaction: the stored save is the old one or the new one, whole.
     storeSave() {
       return new Promise((resolve) => {
-        if (!game || !saving) return resolve();
+        if (!game) return resolve();
         game.FS.syncfs(false, (err) => {
           if (err) say(english ? 'This browser refused to keep the save.' : 'Selain ei suostunut säilyttämään tallennusta.');
           else page.stored++;
@@ -200,8 +200,7 @@
   };
 
   let game = null;
-  // False while a recording replays: its saves are not the player's.
-  let saving = true;
+  const replaying = params.has('replay');
 
   const download = (path, name) => {
     if (!game || !game.FS.analyzePath(path).exists) {
@@ -221,16 +220,11 @@
   });
   document.getElementById('save-download').addEventListener('click', () => download(SAVE, 'save1.tlk'));
   document.getElementById('recording-download').addEventListener('click', () =>
-    download(saving ? RECORDING : REPLAY, 'valtakoura.rec'));
+    download(replaying ? REPLAY : RECORDING, 'valtakoura.rec'));
 
   // A save from the desktop game or another browser: checked by the game's
   // own reader, then put in place whole, the stored one untouched if not.
   const loadSave = async (file) => {
-    if (!saving) {
-      say(english ? 'A replay keeps no save: load it on a page without ?replay=.'
-        : 'Toisto ei säilytä tallennusta: avaa se sivulla ilman ?replay=.');
-      return;
-    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const problem = checkSave(bytes);
     if (problem) {
@@ -355,7 +349,6 @@
 
   const start = async () => {
     const args = [];
-    const replaying = params.has('replay');
     if (params.has('args') && !replaying) args.push(...params.get('args').split(/\s+/).filter(Boolean));
     game = await Valtakoura({
       page,
@@ -369,13 +362,13 @@
       preRun: [(module) => {
         module.ENV.VALTAKOURA_DATA_DIR = '/data';
         module.ENV.VALTAKOURA_LANG = language;
-        // A replay plays in a save folder of its own: its saves are not the player's.
-        module.ENV.VALTAKOURA_SAVE_DIR = replaying ? '/replay' : SAVE_DIR;
+        module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
       }],
     });
+    // A replay works on the save its recording carries and leaves the
+    // player's alone until the player takes the game over.
+    await mountSaves();
     if (replaying) {
-      saving = false;
-      game.FS.mkdir('/replay');
       try {
         game.FS.writeFile(REPLAY, await replaySource());
       } catch (err) {
@@ -385,7 +378,6 @@
       args.unshift('--replay', REPLAY);
       if (params.has('speed')) args.unshift('--speed', params.get('speed'));
     } else {
-      await mountSaves();
       args.unshift('--record', RECORDING);
     }
     fit();
