@@ -224,6 +224,8 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       });
       // The recorded game at its pace, so that the tones come at theirs.
       const game = await Game.open(context, server.url, 'replay=won.rec&nosw');
+      // The tab's title says that a recording plays.
+      await game.page.waitForFunction(() => document.title === 'Valtakoura II — toistetaan');
       await game.waitUntil(async () => (await game.page.evaluate(() => window.tones.length)) >= 16, 'sixteen tones', 30);
       await game.page.waitForTimeout(1000);
       const tones = await game.page.evaluate(() => window.tones);

@@ -38,6 +38,7 @@ EM_JS(void, page_show_rows, (const unsigned char* rgba, int firstLine, int endLi
 EM_JS(void, page_ended, (const char* save), { Module.page.ended(UTF8ToString(save)); });
 EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, seconds); });
 EM_JS(void, page_stop_tone, (), { Module.page.stopTone(); });
+EM_JS(void, page_title, (const char* title, int size), { document.title = UTF8ToString(title, size); });
 EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
 EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
@@ -124,6 +125,9 @@ class WebHost : public Host {
   }
 
   Speaker& speaker() override { return speaker_; }
+
+  // A replay names itself in the tab's title.
+  void setTitle(std::string_view title) override { page_title(title.data(), static_cast<int>(title.size())); }
 
  private:
   // Draws the rows whose pixels changed since the last time, in the
