@@ -246,6 +246,15 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         const game = await Game.open(context, own.url, 'clock=43200&args=NOFOTO');
         await game.waitFor('UUSI PELI');
         await game.page.evaluate(() => navigator.serviceWorker.ready);
+        // What a browser needs to install it as an app: the manifest and its icons.
+        const manifest = await game.page.evaluate(async () => {
+          const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+          const icons = await Promise.all(m.icons.map(async (icon) => (await fetch(icon.src)).ok && icon.sizes));
+          return { ...m, icons };
+        });
+        assert.equal(manifest.display, 'standalone');
+        assert.equal(manifest.background_color, '#000000');
+        assert.ok(manifest.icons.includes('256x256'), JSON.stringify(manifest.icons));
         await game.keys('Enter');
         await game.waitFor('Eduskuntatalo');
         await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
