@@ -35,6 +35,17 @@
   const say = (text) => { status.textContent = text; };
   const english = language !== 'fi';
 
+  // ?clock=SECONDS since midnight; anything else is said and left out.
+  const fixedClock = (() => {
+    if (!params.has('clock')) return null;
+    const text = params.get('clock');
+    const seconds = Number(text);
+    if (/^\d+(\.\d+)?$/.test(text) && seconds < 86400) return seconds;
+    say(english ? `?clock= takes seconds since midnight (0 to 86399.99), not '${text}': the clock runs.`
+      : `?clock= on sekunteja keskiyöstä (0–86399.99), ei '${text}': kello käy.`);
+    return null;
+  })();
+
   // The largest whole multiple of the screen that fits, centred on black;
   // a screen smaller than the image shrinks to fit.
   const fit = () => {
@@ -170,8 +181,7 @@
 
     // ?clock=SECONDS holds the time of day still, as VALTAKOURA_CLOCK does.
     timeOfDay() {
-      const fixed = Number(params.get('clock'));
-      if (params.has('clock') && Number.isFinite(fixed)) return fixed;
+      if (fixedClock !== null) return fixedClock;
       const d = new Date();
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + Math.floor(d.getMilliseconds() / 10) / 100;
     },
