@@ -83,6 +83,8 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     withContext({}, async (context) => {
       const game = await Game.open(context, server.url);
       await game.waitFor('UUSI PELI');
+      // With nothing focused, as after a click beside the screen, keys still play.
+      await game.page.evaluate(() => document.activeElement.blur());
       await game.keys('Enter');
       await game.waitFor('Eduskuntatalo');
       await game.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"

@@ -106,7 +106,7 @@
     if (wake) wake();
   };
 
-  canvas.addEventListener('keydown', (e) => {
+  const onKey = (e) => {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -116,6 +116,14 @@
     // Arrows would scroll the page, Backspace go back, Tab leave the canvas.
     if (!e.ctrlKey || e.key.length > 1) e.preventDefault();
     push(e.key, e.ctrlKey, e.altKey);
+  };
+  canvas.addEventListener('keydown', onKey);
+  // A key with nothing focused (after a click beside the screen) is the
+  // game's too, and gives the screen its focus back.
+  document.addEventListener('keydown', (e) => {
+    if (document.activeElement !== document.body && document.activeElement !== null) return;
+    canvas.focus();
+    onKey(e);
   });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
