@@ -9,6 +9,11 @@ screens before and after; the time from a key to the finished update
 (median, p99, worst) beside the same figures for `cat` echoing each key
 through the same kind of pty in turn with the game; and peak memory.
 
+Beside it, start-up to the last byte of the title screen (NOFOTO) and peak
+memory there, the game and dialog showing a menu of the same size in turn
+through the same kind of pty, with /bin/true for what starting any program
+costs; and the shared libraries the game has mapped at its title.
+
 Then, where Xvfb and xdotool are installed, the window on a private X
 server: start-up until it is shown, CPU used while waiting 5 s at the
 title, on the game screen and at a prompt, and peak memory.
@@ -25,8 +30,10 @@ file gzipped), and in headless Chromium the time from navigation to the
 title, idle CPU, key to canvas updated and the page's peak memory
 (tools/bench_web.js).
 
-Usage: tools/bench.py [path/to/valtakoura]
-       tools/bench.py --web      (the browser game's figures alone)
+Usage: tools/bench.py [path/to/valtakoura] [--start-up]
+       tools/bench.py --web
+(--start-up measures the start-up side by side alone, --web the browser
+game alone)
 """
 import base64
 import curses
@@ -509,6 +516,84 @@ def peak_kib(pid):
     return 0
 
 
+# What a terminal game has no use for: the window's SDL2 and what it pulls in.
+WINDOW_LIBRARIES = re.compile(r"lib(SDL2|pulse|X11|xcb|wayland)[^/]*\.so")
+MENU_ITEMS = ["UUSI PELI", "LATAA PELI", "STORY", "INFO", "EXIT"]
+
+
+def mapped_libraries(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return sorted({line.split()[-1] for line in f if ".so" in line.split()[-1]})
+
+
+def start_once(argv, env, last_text):
+    """(ms to the last byte of the first screen, peak KiB, mapped libraries)
+    of one start; the last byte is the one after which nothing comes for
+    0.15 s, once last_text has come (None: the program's end)."""
+    g = Game(argv, env)
+    try:
+        got, last = bytearray(), None
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if not select.select([g.fd], [], [], 0.15)[0]:
+                if last_text is None or last_text in got:
+                    break
+                continue
+            try:
+                chunk = os.read(g.fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                if last_text is None:  # ended: its last byte is its end
+                    last = time.monotonic()
+                break
+            got += chunk
+            last = time.monotonic()
+            g.take(chunk)
+        if last is None or (last_text is not None and last_text not in got):
+            raise SystemExit(f"{argv[0]} did not show {last_text!r}")
+        if last_text is None:
+            os.waitpid(g.pid, 0)
+            return (last - g.started) * 1000, 0, []
+        return (last - g.started) * 1000, g.peak_kib(), mapped_libraries(g.pid)
+    finally:
+        g.close()
+        os.close(g.fd)
+        shutil.rmtree(g.workdir, ignore_errors=True)
+
+
+def start_up_side_by_side(binary, rounds=21):
+    env = dict(os.environ, TERM=TERM, VALTAKOURA_CLOCK="43200")
+    dialog = shutil.which("dialog")
+    runs = {"valtakoura": ([binary, "NOFOTO"], b"EXIT")}
+    if dialog:
+        menu = [x for item in MENU_ITEMS for x in (item, "")]
+        runs["dialog"] = ([dialog, "--menu", "Valtakoura II", "0", "0", "0", *menu], b"Cancel")
+    runs["/bin/true"] = (["/bin/true"], None)
+    times = {name: [] for name in runs}
+    peaks = {name: [] for name in runs}
+    libraries = []
+    for _ in range(rounds):
+        for name, (argv, last_text) in runs.items():
+            ms, peak, mapped = start_once(argv, env, last_text)
+            times[name].append(ms)
+            peaks[name].append(peak)
+            if name == "valtakoura":
+                libraries = mapped
+    for name in runs:
+        memory = f", peak memory {statistics.median(peaks[name]) / 1024:.1f} MiB" if name != "/bin/true" else ""
+        print(f"start-up to the last byte of the title, {rounds} runs: {name} median"
+              f" {statistics.median(times[name]):.1f} ms{memory}")
+    if dialog:
+        print(f"valtakoura against dialog: start-up {statistics.median(times['valtakoura']) / statistics.median(times['dialog']):.2f} x,"
+              f" peak memory {statistics.median(peaks['valtakoura']) / statistics.median(peaks['dialog']):.2f} x")
+    else:
+        print("dialog: not measured (not installed; tools/install-deps.sh installs it)")
+    unwanted = [lib for lib in libraries if WINDOW_LIBRARIES.search(lib)]
+    print(f"shared libraries mapped at the title: {len(libraries)}, of the window's (SDL2, PulseAudio, X11,"
+          f" Wayland): {', '.join(os.path.basename(lib) for lib in unwanted) or 'none'}")
+
+
 def window_bench(binary):
     if not (shutil.which("Xvfb") and shutil.which("xdotool") and shutil.which("setxkbmap")):
         print("window: not measured (needs Xvfb, xdotool and setxkbmap)")
@@ -709,8 +794,12 @@ def main():
     if sys.argv[1:] == ["--web"]:
         web_bench()
         return
-    binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/src/valtakoura")
+    args = [a for a in sys.argv[1:] if a != "--start-up"]
+    binary = os.path.abspath(args[0] if args else "build/src/valtakoura")
     curses.setupterm(TERM)
+    if "--start-up" in sys.argv[1:]:
+        start_up_side_by_side(binary)
+        return
     g = Game([binary, "NOFOTO"], dict(os.environ, TERM=TERM, VALTAKOURA_CLOCK="43200"))
     rows = []
     try:
@@ -759,6 +848,7 @@ def main():
     print(f"key to finished update, {len(latencies)} keys: {percentiles(latencies)}")
     print(f"key to echo by cat through a pty, the same 300 keys: {percentiles(floor)}")
     print(f"peak memory: {peak} KiB")
+    start_up_side_by_side(binary)
     window_bench(binary)
     web_bench()
     for what, env, cell in PICTURE_MODES:

@@ -1,10 +1,10 @@
 // The browser game's figures, printed one a line for tools/bench.py: time
 // from navigation to the title, idle CPU, key to canvas, peak memory. Uses
-// the browser tests' server and chromium (tests/web/harness.js).
+// the browser tests' server and chromium (tests/platform/web/harness.js).
 'use strict';
 
 const path = require('node:path');
-const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'web', 'harness'));
+const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'harness'));
 
 const QUERY = 'clock=43200&args=NOFOTO&nosw';
 

@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux li
   libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick x11-apps x11-utils x11-xkb-utils openbox)
 # strace holds a save half way in an end-to-end test.
 packages+=(strace)
+# dialog is the benchmark's yardstick for start-up time and memory.
+packages+=(dialog)
 # libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
 packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
 web=0
@@ -25,7 +27,7 @@ done
 install_npm() {
   [ $web -eq 1 ] || return 0
   local dir
-  dir="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  dir="$(cd "$(dirname "$0")/../tests/platform/web" && pwd)"
   # The lock file beside node_modules says what was installed from it.
   if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null; then
     echo "Installing the browser tests' npm packages" >&2

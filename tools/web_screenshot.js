@@ -4,7 +4,7 @@
 'use strict';
 
 const path = require('node:path');
-const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'web', 'harness'));
+const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'harness'));
 
 (async () => {
   const browser = await launch();

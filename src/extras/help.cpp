@@ -1,8 +1,8 @@
 #include "extras/help.h"
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 
 void helpScreen(Game& game) {
   Console& con = game.console;

@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 
-#include "platform/host.h"
-#include "shell/cp437.h"
-#include "shell/data_dir.h"
-#include "shell/failure.h"
-#include "shell/game.h"
-#include "shell/regular_file.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/data_dir.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/regular_file.h"
+#include "core/translation.h"
 
 namespace {
 
@@ -87,12 +86,11 @@ void showPicture(Game& game) {
     // Each frame has its own deadline from the start, so the time a frame
     // takes to draw is not added to the wait after it. The readings go
     // through the host, so a recording replays the same frames.
-    Host& host = con.host();
-    const double start = host.monotonicSeconds();
+    const double start = con.monotonicSeconds();
     for (int round = 0; round < kShiftRounds; ++round) {
       con.present();
-      const double left = start + (round + 1) * kShiftRoundSeconds - host.monotonicSeconds();
-      if (left > 0) host.sleepFor(left);
+      const double left = start + (round + 1) * kShiftRoundSeconds - con.monotonicSeconds();
+      if (left > 0) con.sleepFor(left);
       shiftColours(con);
     }
   }

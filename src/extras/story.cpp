@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "platform/host.h"
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 
 namespace {
 
@@ -72,10 +71,9 @@ std::string storyText() {
 // Waits out one character's pause. False when Esc came; other keys are
 // swallowed.
 bool pauseAfterCharacter(Console& con) {
-  Host& host = con.host();
-  const double until = host.monotonicSeconds() + kSecondsPerCharacter;
+  const double until = con.monotonicSeconds() + kSecondsPerCharacter;
   for (;;) {
-    const double left = until - host.monotonicSeconds();
+    const double left = until - con.monotonicSeconds();
     if (left <= 0) return true;
     const std::string k = con.pollKeyFor(left);
     if (k == key::Esc) return false;

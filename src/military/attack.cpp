@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 
 void attackCountry(Game& game, int target) {
   GameState& s = game.state;

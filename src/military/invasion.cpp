@@ -1,9 +1,9 @@
 #include "military/invasion.h"
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
-#include "shell/leaving.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
+#include "extras/leaving.h"
 
 namespace {
 

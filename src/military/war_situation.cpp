@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "military/attack.h"
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/menu.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/menu.h"
+#include "core/translation.h"
 
 namespace {
 

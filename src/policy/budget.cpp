@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
-#include "shell/menu.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
+#include "core/menu.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 #include "week/news_events.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "shell/translation.h"
-#include "shell/failure.h"
-#include "shell/game.h"
+#include "core/translation.h"
+#include "core/failure.h"
+#include "core/game.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
 #include "week/weekly_consequences.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "shell/cp437.h"
-#include "shell/game.h"
-#include "shell/translation.h"
-#include "shell/leaving.h"
+#include "core/cp437.h"
+#include "core/game.h"
+#include "core/translation.h"
+#include "extras/leaving.h"
 #include "week/company_events.h"
 
 namespace {

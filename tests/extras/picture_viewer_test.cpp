@@ -9,12 +9,12 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/recording_host.h"
-#include "platform/replay_host.h"
-#include "platform/terminal_pictures.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/replay_host.h"
+#include "platform/terminal/terminal_pictures.h"
 #include "screen_test.h"
-#include "shell/leaving.h"
-#include "shell/startup.h"
+#include "extras/leaving.h"
+#include "title/startup.h"
 
 namespace {
 
@@ -332,7 +332,7 @@ TEST_F(PictureTest, ColourShiftReplaysOnTheRecordedClock) {
     int frames = 0;
     framesDrawnIn(inner, 0.025, frames);
     inner.press("x");
-    RecordingHost rec(inner, written, "fi", "", {});
+    Recorder rec(inner, written, "fi", "", {});
     show(rec);
   }
   const recording::Parsed parsed = recording::parse(written.str());

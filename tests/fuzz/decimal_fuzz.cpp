@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/decimal.h"
+#include "core/decimal.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "extras/picture_viewer.h"
-#include "platform/headless_host.h"
-#include "shell/console.h"
-#include "shell/failure.h"
+#include "platform/headless/headless_host.h"
+#include "core/console.h"
+#include "core/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   HeadlessHost host;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recording.h"
+#include "platform/replay/recording.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const recording::Recording& r = p.recording;
   const std::string header = recording::headerLine(r.gameVersion, r.language, r.arguments);
-  std::string written = header;
+  // Written again it is of the current format, whose save line an old
+  // recording, which carries no save, gives as none.
+  std::string written = header + recording::saveLine(r.save.value_or(recording::StartSave{}));
   for (const recording::Event& e : r.events) written += recording::eventLine(e);
   const recording::Parsed again = recording::parse(written);
   // Key times are written to the microsecond, so a recording whose times
@@ -37,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const recording::Recording& b = again.recording;
   require(b.gameVersion == r.gameVersion && b.language == r.language && b.arguments == r.arguments);
+  const recording::StartSave save = r.save.value_or(recording::StartSave{});
+  require(b.save && b.save->kind == save.kind && b.save->text == save.text);
   require(b.events.size() == r.events.size());
   for (std::size_t i = 0; i < r.events.size(); ++i) {
     const recording::Event &x = r.events[i], &y = b.events[i];

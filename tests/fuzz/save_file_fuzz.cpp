@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/failure.h"
-#include "shell/game.h"
-#include "shell/save_file.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/save_file.h"
 #include "week_from_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ TEST_F(VictoryTest, TuneAsQueued) {
   const auto tune = victoryTune();
   host.type("x");
   EXPECT_EQ(runToEnd(victoryScreen), 0);
-  const auto& tones = host.recorder().tones;
+  const auto& tones = host.toneLog().tones;
   ASSERT_EQ(tones.size(), 16u);
   double startsAt = 0;
   for (std::size_t i = 0; i < 16; ++i) {
@@ -100,7 +100,7 @@ TEST(VictoryTrigger, ExactlyFifteenConqueredCountries) {
     } catch (const ScriptExhausted&) {
     }
     EXPECT_EQ(ended, conquered == 15) << conquered;
-    EXPECT_EQ(h.recorder().tones.size(), conquered == 15 ? 16u : 0u) << conquered;
+    EXPECT_EQ(h.toneLog().tones.size(), conquered == 15 ? 16u : 0u) << conquered;
     if (conquered == 14) {
       EXPECT_EQ(textAt(h.shown(), 6, 1, 13), "Eduskuntatalo");
     }

@@ -48,12 +48,30 @@ def control_names_libraries_and_section(deb):
     info = run("dpkg-deb", "-I", deb).stdout
     fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if line.startswith(" ") and ": " in line)
     depends = fields.get("Depends", "")
-    # Worked out from the binary by dpkg-shlibdeps, with versions.
-    for library in ("libc6 (>=", "libncursesw6", "libstdc++6", "libchafa0"):
+    # Worked out from the binary by dpkg-shlibdeps, with versions; SDL2 and
+    # ALSA from the modules that open the window and play the tones.
+    for library in ("libc6 (>=", "libncursesw6", "libstdc++6", "libchafa0", "libsdl2-2.0-0", "libasound2"):
         check(library in depends, f"Depends lacks {library}: {depends!r}\n{info}")
     check(fields.get("Section") == "games", f"section {fields.get('Section')!r}")
     check(fields.get("Package") == "valtakoura", f"package {fields.get('Package')!r}")
     check(fields.get("Description", "").strip() != "", "no description")
+
+
+WINDOW_LIBRARIES = re.compile(r"lib(SDL2|pulse|X11|xcb|wayland)")
+
+
+def terminal_game_links_no_window(deb):
+    """The game links neither SDL2, ALSA nor chafa; its modules do."""
+    with Unpacked(deb) as u:
+        linked = run("ldd", u.path("usr", "games", "valtakoura")).stdout
+        check(not WINDOW_LIBRARIES.search(linked) and "libasound" not in linked and "libchafa" not in linked,
+              f"the terminal game links the window's, ALSA's or chafa's libraries:\n{linked}")
+        modules = [os.path.join(d, f) for d, _, files in os.walk(u.path("usr", "lib")) for f in files if f.endswith(".so")]
+        names = sorted(os.path.basename(m) for m in modules)
+        check(names == ["alsa.so", "pictures.so", "window.so"], f"the modules are {names}")
+        for module, library in (("window.so", "libSDL2"), ("alsa.so", "libasound"), ("pictures.so", "libchafa")):
+            path = next(m for m in modules if m.endswith("/" + module))
+            check(library in run("ldd", path).stdout, f"{module} does not link {library}")
 
 
 def lintian_finds_no_errors(deb):
@@ -147,7 +165,8 @@ def launcher_is_valid_and_opens_the_window(deb):
             check(not os.path.exists(os.path.join(g.workdir, "save1.tlk")), "a save in the current directory too")
 
 
-TESTS = {f.__name__: f for f in [control_names_libraries_and_section, lintian_finds_no_errors,
+TESTS = {f.__name__: f for f in [control_names_libraries_and_section, terminal_game_links_no_window,
+                                  lintian_finds_no_errors,
                                   unpacked_game_finds_its_pictures, unpacked_game_speaks_english, man_page_renders,
                                   launcher_is_valid_and_opens_the_window]}
 

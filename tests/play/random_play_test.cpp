@@ -9,13 +9,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "random_player.h"
-#include "shell/console.h"
-#include "shell/failure.h"
-#include "shell/game.h"
-#include "shell/save_file.h"
-#include "shell/startup.h"
+#include "core/console.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/save_file.h"
+#include "title/startup.h"
 
 namespace {
 

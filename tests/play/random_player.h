@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "shell/console.h"
+#include "core/console.h"
 
 class RandomPlayer {
  public:

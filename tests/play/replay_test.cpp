@@ -8,15 +8,15 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/headless_host.h"
-#include "platform/recording.h"
-#include "platform/recording_host.h"
-#include "platform/replay_host.h"
+#include "platform/headless/headless_host.h"
+#include "platform/replay/recording.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/replay_host.h"
 #include "random_player.h"
-#include "shell/failure.h"
-#include "shell/game.h"
-#include "shell/save_file.h"
-#include "shell/startup.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/save_file.h"
+#include "title/startup.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(ReplayTest, RandomGamesReplayScreenForScreen) {
         display.setTimeOfDay(clock);
         return player.next();
       });
-      RecordingHost recorder(display, file, "fi", "NOFOTO", {});
+      Recorder recorder(display, file, "fi", "NOFOTO", {});
       recorded = play(recorder, display);
     }
     if (recorded.status >= 0) ++ended;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "shell/cp437.h"
-#include "shell/failure.h"
-#include "shell/game.h"
+#include "platform/headless/headless_host.h"
+#include "core/cp437.h"
+#include "core/failure.h"
+#include "core/game.h"
 #include "week/news_items.h"
 
 namespace {

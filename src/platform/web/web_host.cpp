@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "core/game.h"
+#include "core/save_file.h"
+#include "core/screen.h"
 #include "platform/web/web_input.h"
-#include "platform/window_font.h"
-#include "platform/window_render.h"
-#include "shell/game.h"
-#include "shell/save_file.h"
+#include "platform/window/window_font.h"
+#include "platform/window/window_render.h"
 
 // The waits give the browser its thread back (Asyncify), so that it can
 // deliver the events they wait for.
@@ -44,8 +44,8 @@ EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
 namespace {
 
-using windowview::kImageHeight;
-using windowview::kImageWidth;
+using windowrender::kImageHeight;
+using windowrender::kImageWidth;
 
 double monotonic() { return emscripten_get_now() / 1000.0; }
 
@@ -135,21 +135,21 @@ class WebHost : public Host {
   // A wake for a blink costs little: the screen is compared and copied
   // only when one has been presented since.
   void update() {
-    const windowview::Phases phases = windowview::visiblePhases(shown_, windowview::phasesAt(page_phase_now()));
+    const windowrender::Phases phases = windowrender::visiblePhases(shown_, windowrender::phasesAt(page_phase_now()));
     if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
-    windowview::RowSpan rows{1, kRows};
-    if (painted_) rows = windowview::changedRows(*painted_, paintedPhases_, shown_, phases);
+    windowrender::RowSpan rows{1, kRows};
+    if (painted_) rows = windowrender::changedRows(*painted_, paintedPhases_, shown_, phases);
     if (screenChanged_) painted_ = std::make_unique<Screen>(shown_);
     screenChanged_ = false;
     paintedPhases_ = phases;
     if (rows.first > rows.last) return;
-    windowview::render(shown_, phases, *image_, rows);
+    windowrender::render(shown_, phases, *image_, rows);
     const int first = (rows.first - 1) * windowfont::kGlyphHeight;
     const int end = rows.last * windowfont::kGlyphHeight;
     // 0xAARRGGBB to the canvas's bytes, red first.
     for (std::size_t i = static_cast<std::size_t>(first) * kImageWidth; i < static_cast<std::size_t>(end) * kImageWidth;
          ++i) {
-      const windowview::Pixel p = (*image_)[i];
+      const windowrender::Pixel p = (*image_)[i];
       rgba_[4 * i] = static_cast<unsigned char>(p >> 16);
       rgba_[4 * i + 1] = static_cast<unsigned char>(p >> 8);
       rgba_[4 * i + 2] = static_cast<unsigned char>(p);
@@ -177,7 +177,7 @@ class WebHost : public Host {
     if (std::exchange(presentedSinceWait_, false)) storeSaveIfWritten();
     int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, monotonic());
     const double phase = page_phase_now();
-    const double turn = windowview::nextPhaseChange(shown_, phase);
+    const double turn = windowrender::nextPhaseChange(shown_, phase);
     if (turn >= 0) {
       const int untilTurn = millisecondsUntil(turn, phase);
       wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
@@ -190,8 +190,8 @@ class WebHost : public Host {
   bool screenChanged_ = false;       // presented since the last paint
   bool presentedSinceWait_ = false;  // presented since the last wait began
   std::unique_ptr<Screen> painted_;
-  windowview::Phases paintedPhases_;
-  std::unique_ptr<windowview::Image> image_ = std::make_unique<windowview::Image>();
+  windowrender::Phases paintedPhases_;
+  std::unique_ptr<windowrender::Image> image_ = std::make_unique<windowrender::Image>();
   std::vector<unsigned char> rgba_;
   WebSpeaker speaker_;
   SaveStamp stored_;

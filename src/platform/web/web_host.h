@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/host.h"
+#include "core/host.h"
 
 struct Game;
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "shell/console.h"
-#include "shell/cp437.h"
-#include "shell/failure.h"
-#include "shell/game_state.h"
-#include "shell/save_file.h"
+#include "core/cp437.h"
+#include "core/failure.h"
+#include "core/game_state.h"
+#include "core/keys.h"
+#include "core/save_file.h"
 
 namespace webinput {
 

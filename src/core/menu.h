@@ -1,0 +1,30 @@
+// What the screens share: the opening of a screen with its key help line,
+// and the highlight of a menu moving with wrap-around.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/console.h"
+
+// Clears the screen, prints the key help line at row 22, column 1 in
+// light grey, and leaves the cursor at the top left.
+inline void beginScreen(Console& con, std::string_view keyHelp) {
+  con.clear();
+  con.setColor(7);
+  con.locate(22, 1);
+  con.printText(keyHelp);
+  con.locate(1, 1);
+}
+
+// The text with blanks after it to `width` columns, so that it wipes a
+// longer one printed there before; a wider text stays whole.
+inline std::string padded(std::string_view text, std::size_t width) {
+  std::string line(text);
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  return line;
+}
+
+// The highlighted row of a menu of rows 1..rows after Up and after Down.
+inline float rowAbove(float choice, int rows) { return choice <= 1 ? static_cast<float>(rows) : choice - 1; }
+inline float rowBelow(float choice, int rows) { return choice >= rows ? 1.0f : choice + 1; }

@@ -1,9 +1,0 @@
-// The speaker a real run plays tones on.
-#pragma once
-
-#include <memory>
-
-#include "platform/host.h"
-
-// The best speaker this build has.
-std::unique_ptr<Speaker> makeSpeaker();

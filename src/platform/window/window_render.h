@@ -1,0 +1,78 @@
+// What the window shows, worked out without SDL: the screen as a 640 x 400
+// image of text-mode pixels, the blink and cursor phases of the text mode,
+// and where the image stands in a window of a given size.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/screen.h"
+
+namespace windowrender {
+
+inline constexpr int kImageWidth = 640;
+inline constexpr int kImageHeight = 400;
+
+// Pixels are 0xAARRGGBB with alpha 0xFF.
+using Pixel = std::uint32_t;
+using Image = std::array<Pixel, static_cast<std::size_t>(kImageWidth) * kImageHeight>;
+
+// The sixteen colours of the VGA text mode.
+Pixel textColour(int colour);
+// A graphics palette entry of three 6-bit values.
+Pixel paletteColour(const std::array<std::uint8_t, 3>& entry);
+
+// The text mode counts its blinks in frames of 70 a second: blinking text
+// is shown for 16 frames and hidden for 16, the cursor for 8 and 8.
+inline constexpr double kFrameSeconds = 1.0 / 70.0;
+inline constexpr double kBlinkPhaseSeconds = 16 * kFrameSeconds;
+inline constexpr double kCursorPhaseSeconds = 8 * kFrameSeconds;
+
+struct Phases {
+  bool blinkShown = true;
+  bool cursorShown = true;
+  friend bool operator==(const Phases&, const Phases&) = default;
+};
+Phases phasesAt(double seconds);
+// When the phase a screen depends on next turns, after `seconds`; a
+// negative result when the screen looks the same in every phase.
+double nextPhaseChange(const Screen& screen, double seconds);
+// The phases as far as this screen shows them: a screen without blinking
+// cells or cursor looks the same in all of them.
+Phases visiblePhases(const Screen& screen, Phases phases);
+
+// The cursor is the text mode's underline: scan lines 13 and 14 of the
+// cell, in the cell's foreground colour.
+inline constexpr int kCursorFirstLine = 13;
+inline constexpr int kCursorLastLine = 14;
+
+// The cells whose pixels differ between two screens in their phases,
+// as a span of rows 1..25 (first > last when nothing differs).
+struct RowSpan {
+  int first = 1;
+  int last = 0;
+};
+RowSpan changedRows(const Screen& before, Phases beforePhases, const Screen& after, Phases afterPhases);
+
+// Draws the screen's rows in the span, the whole screen unless told; the
+// image's other rows are left as they are. In graphics mode each page
+// pixel is 2 x 2 image pixels and the text cells that are not blank stand
+// over the picture.
+void render(const Screen& screen, Phases phases, Image& image, RowSpan rows = {1, kRows});
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+// Where the image goes in an output of w x h pixels, centred: the largest
+// whole multiple that fits (an output too small for one gets the largest
+// rectangle of the same shape); with `aspect`, the largest 4:3 rectangle.
+Rect fitImage(int outputWidth, int outputHeight, bool aspect);
+
+// Copies image rows [firstLine, endLine) into 32-bit pixels (the
+// window's own, or a buffer), each pixel k x k, the image's top left at
+// (left, top) of the destination. `pitch` counts pixels, not bytes.
+void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
+                int left, int top);
+
+}  // namespace windowrender
