@@ -24,11 +24,20 @@ shift took, and beside the bytes what the frames need: in symbols the
 fewest bytes for the change, worked out as for the updates above; for kitty
 and iTerm2 the same image brought back to the 320 x 200 page.
 
+Then, where the browser game is built (build-web/dist, by ./play --web or
+cmake --workflow --preset web): the bytes a first visit transfers (each
+file gzipped), and in headless Chromium the time from navigation to the
+title, idle CPU, key to canvas updated and the page's peak memory
+(tools/bench_web.js).
+
 Usage: tools/bench.py [path/to/valtakoura] [--start-up]
-(--start-up measures the start-up side by side alone)
+       tools/bench.py --web
+(--start-up measures the start-up side by side alone, --web the browser
+game alone)
 """
 import base64
 import curses
+import gzip
 import fcntl
 import os
 import re
@@ -760,7 +769,31 @@ class Echo(Game):
         return (time.monotonic() - sent) * 1000
 
 
+def web_bench():
+    """The browser game's bundle and page, where it has been built."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    dist = os.path.join(here, "..", "build-web", "dist")
+    if not os.path.isdir(dist):
+        print("no browser game in build-web/dist (./play --web builds it): its figures are left out")
+        return
+    # The service worker fetches the whole bundle on the first visit.
+    total = 0
+    for name in sorted(os.listdir(dist)):
+        with open(os.path.join(dist, name), "rb") as f:
+            size = len(gzip.compress(f.read(), 9))
+        print(f"  {name}: {size / 1024:.1f} KiB gzipped")
+        total += size
+    print(f"bytes for a first visit (gzip): {total / 1024:.0f} KiB (goal 1024 KiB)")
+    if shutil.which("node") is None:
+        print("no node: the page's figures are left out")
+        return
+    subprocess.run(["node", os.path.join(here, "bench_web.js")], check=False)
+
+
 def main():
+    if sys.argv[1:] == ["--web"]:
+        web_bench()
+        return
     args = [a for a in sys.argv[1:] if a != "--start-up"]
     binary = os.path.abspath(args[0] if args else "build/src/valtakoura")
     curses.setupterm(TERM)
@@ -817,6 +850,7 @@ def main():
     print(f"peak memory: {peak} KiB")
     start_up_side_by_side(binary)
     window_bench(binary)
+    web_bench()
     for what, env, cell in PICTURE_MODES:
         frames, cpu, size, seconds, least = colour_shift(binary, env, cell)
         line = (f"colour shift in {what}: {frames} frames in {seconds:.2f} s, {cpu:.1f} ms CPU and"

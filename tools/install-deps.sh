@@ -11,13 +11,39 @@ packages+=(strace)
 packages+=(dialog)
 # libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
 packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
-[ "${1:-}" = "--with-clang" ] && packages+=(clang libclang-rt-14-dev)
+web=0
+for arg in "$@"; do
+  case "$arg" in
+    --with-clang) packages+=(clang libclang-rt-14-dev) ;;
+    # The browser build and its tests: Emscripten, and a Chromium for
+    # playwright-core to drive (it downloads no browser of its own).
+    --with-web) web=1; packages+=(emscripten chromium) ;;
+  esac
+done
+# Node.js may come from elsewhere with an npm of its own; Debian's would clash with it.
+[ $web -eq 1 ] && ! command -v npm >/dev/null 2>&1 && packages+=(npm)
+
+# playwright-core, at the version its lock file pins, once per lock file.
+install_npm() {
+  [ $web -eq 1 ] || return 0
+  local dir
+  dir="$(cd "$(dirname "$0")/../tests/platform/web" && pwd)"
+  # The lock file beside node_modules says what was installed from it.
+  if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null; then
+    echo "Installing the browser tests' npm packages" >&2
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
+      cp package-lock.json node_modules/.installed-lock.json)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_npm
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then
@@ -31,3 +57,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_npm

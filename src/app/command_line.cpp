@@ -11,7 +11,9 @@
 #include "core/save_file.h"
 #include "core/translation.h"
 #include "platform/system/clock.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/terminal/terminal_pictures.h"
+#endif
 
 namespace {
 
@@ -165,9 +167,12 @@ std::string environmentProblem(const std::function<const char*(const char*)>& va
   // Empty is unset, as for every variable of the game.
   if (const std::string clock = value("VALTAKOURA_CLOCK"); !clock.empty() && !parseTimeOfDay(clock))
     return "VALTAKOURA_CLOCK takes seconds since midnight (0 to 86399.99), not '" + clock + "'";
+#ifndef __EMSCRIPTEN__
+  // The browser draws its pictures on the canvas: it has no terminal's ways to choose from.
   termpic::Mode mode;
   if (const std::string pictures = value("VALTAKOURA_PICTURES"); !pictures.empty() && !termpic::parseModeName(pictures, mode))
     return "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not '" + pictures + "'";
+#endif
   if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
     std::error_code ec;
     if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;

@@ -25,13 +25,18 @@
 #include "platform/replay/recorder.h"
 #include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
+#ifdef VALTAKOURA_WEB
+#include "platform/web/web_host.h"
+#else
 #include "platform/system/modules.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/window/window_host.h"
+#endif
 #include "title/startup.h"
 
 namespace {
 
+#ifndef VALTAKOURA_WEB
 bool haveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -50,6 +55,7 @@ RunInWindowEntry openWindow(std::string& problem) {
                              : "cannot open the window: " + (module.problem.empty() ? "no entry point" : module.problem);
   return entry;
 }
+#endif
 
 // What the options ask of a run besides the game itself.
 struct Session {
@@ -159,11 +165,7 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
 
 // The last screen as 25 lines of text, then the save file's lines.
 void dump(const HeadlessHost& display, const Game& game) {
-  std::string out = screenText(display.shown());
-  const std::string save = saveFileText(game.state);
-  std::size_t at = 0;
-  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
-    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
+  const std::string out = screenText(display.shown()) + saveFileLines(game.state);
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
@@ -214,6 +216,9 @@ int main(int argc, char** argv) {
       if (options.dump) dump(display, game);
     }));
   }
+#ifdef VALTAKOURA_WEB
+  return finish(session, runInBrowser([&](Host& host) { return runGame(host, session, true, gameEnded); }));
+#else
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
@@ -230,4 +235,5 @@ int main(int argc, char** argv) {
     }
   }
   return finish(session, runInTerminal(play));
+#endif
 }

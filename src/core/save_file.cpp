@@ -331,6 +331,15 @@ std::string saveFileText(const GameState& state) {
   return out;
 }
 
+std::string saveFileLines(const GameState& state) {
+  const std::string save = saveFileText(state);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = save.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out += cp437::toUtf8(save.substr(at, end - at)) + "\n";
+  return out;
+}
+
 void readSaveFileText(GameState& state, std::string_view text) {
   if (text.find('\0') != std::string_view::npos) fail("Bad file format");
   const std::vector<RawItem> items = splitItems(text);

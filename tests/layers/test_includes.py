@@ -31,6 +31,8 @@ LAYERS = {
     "platform/replay": ["core"],
     "platform/terminal": ["platform/sound", "platform/system", "core"],
     "platform/window": ["platform/sound", "platform/system", "core"],
+    # The browser draws the window's text mode on its canvas.
+    "platform/web": ["platform/window", "core"],
 }
 LAYERS["app"] = [folder for folder in LAYERS]
 

@@ -1,0 +1,235 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game.h"
+#include "core/save_file.h"
+#include "core/screen.h"
+#include "platform/web/web_input.h"
+#include "platform/window/window_font.h"
+#include "platform/window/window_render.h"
+
+// The waits give the browser its thread back (Asyncify), so that it can
+// deliver the events they wait for.
+EM_ASYNC_JS(void, page_wait, (int ms), { await Module.page.wait(ms); });
+EM_ASYNC_JS(void, page_store_save, (), { await Module.page.storeSave(); });
+// One key event: its flags (1 Ctrl, 2 Alt) in the first byte, then the
+// DOM key value in UTF-8. Returns the length, or -1 when none is waiting.
+EM_JS(int, page_take_key, (char* out, int size), {
+  const key = Module.page.takeKey();
+  if (!key) return -1;
+  HEAPU8[out] = key.flags;
+  return 1 + stringToUTF8(key.key, out + 1, size - 1);
+});
+// Pixel lines [firstLine, endLine) of the 640 x 400 image, 4 bytes a pixel.
+EM_JS(void, page_show_rows, (const unsigned char* rgba, int firstLine, int endLine), {
+  Module.page.showRows(HEAPU8, rgba, firstLine, endLine);
+});
+EM_JS(void, page_ended, (const char* save), { Module.page.ended(UTF8ToString(save)); });
+EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, seconds); });
+EM_JS(void, page_stop_tone, (), { Module.page.stopTone(); });
+EM_JS(void, page_title, (const char* title, int size), { document.title = UTF8ToString(title, size); });
+EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
+EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
+
+namespace {
+
+using windowrender::kImageHeight;
+using windowrender::kImageWidth;
+
+double monotonic() { return emscripten_get_now() / 1000.0; }
+
+// Milliseconds until a moment, rounded up so a wait never ends just short
+// of it and comes round again for nothing.
+int millisecondsUntil(double moment, double now) {
+  const double left = moment - now;
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min(std::ceil(left * 1000.0), 2.0e9));
+}
+
+class WebSpeaker : public Speaker {
+ public:
+  void play(double hz, double seconds) override { page_tone(hz, seconds); }
+  void stop() override { page_stop_tone(); }
+};
+
+// What identifies one version of the save file in the page's memory.
+struct SaveStamp {
+  bool exists = false;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t changed = 0;
+  friend bool operator==(const SaveStamp&, const SaveStamp&) = default;
+};
+
+SaveStamp saveStamp() {
+  struct stat st {};
+  if (::stat(saveFilePath().c_str(), &st) != 0) return {};
+  return {true, st.st_ino, st.st_size, st.st_mtime};
+}
+
+// The screen on show, for the page's tests and its text readers; it stays
+// on the canvas, and here, after the game has ended.
+Screen lastShown;
+
+class WebHost : public Host {
+ public:
+  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4), stored_(saveStamp()) {}
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void present(const Screen& screen) override {
+    shown_ = screen;
+    lastShown = screen;
+    screenChanged_ = true;
+    presentedSinceWait_ = true;
+    update();
+  }
+
+  // A save written since the last look goes to IndexedDB now. The game
+  // writes its save whole and renames it into place before it waits
+  // again, so what is stored is always a complete save.
+  void storeSaveIfWritten() {
+    const SaveStamp now = saveStamp();
+    if (now == stored_) return;
+    page_store_save();
+    stored_ = now;
+  }
+
+  std::string readKey(int timeoutMs) override {
+    const double deadline = timeoutMs < 0 ? -1 : monotonic() + timeoutMs / 1000.0;
+    for (;;) {
+      std::string key = takeKey();
+      if (!key.empty()) return key;
+      if (deadline >= 0 && monotonic() >= deadline) return "";
+      waitUntil(deadline);
+    }
+  }
+
+  double timeOfDay() override { return page_time_of_day(); }
+  double monotonicSeconds() override { return monotonic(); }
+
+  void sleepFor(double seconds) override {
+    const double deadline = monotonic() + std::max(seconds, 0.0);
+    while (monotonic() < deadline) waitUntil(deadline);
+  }
+
+  Speaker& speaker() override { return speaker_; }
+
+  // A replay names itself in the tab's title.
+  void setTitle(std::string_view title) override { page_title(title.data(), static_cast<int>(title.size())); }
+
+ private:
+  // Draws the rows whose pixels changed since the last time, in the
+  // phases of the blink and the cursor now, and hands them to the canvas.
+  // A wake for a blink costs little: the screen is compared and copied
+  // only when one has been presented since.
+  void update() {
+    const windowrender::Phases phases = windowrender::visiblePhases(shown_, windowrender::phasesAt(page_phase_now()));
+    if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
+    windowrender::RowSpan rows{1, kRows};
+    if (painted_) rows = windowrender::changedRows(*painted_, paintedPhases_, shown_, phases);
+    if (screenChanged_) painted_ = std::make_unique<Screen>(shown_);
+    screenChanged_ = false;
+    paintedPhases_ = phases;
+    if (rows.first > rows.last) return;
+    windowrender::render(shown_, phases, *image_, rows);
+    const int first = (rows.first - 1) * windowfont::kGlyphHeight;
+    const int end = rows.last * windowfont::kGlyphHeight;
+    // 0xAARRGGBB to the canvas's bytes, red first.
+    for (std::size_t i = static_cast<std::size_t>(first) * kImageWidth; i < static_cast<std::size_t>(end) * kImageWidth;
+         ++i) {
+      const windowrender::Pixel p = (*image_)[i];
+      rgba_[4 * i] = static_cast<unsigned char>(p >> 16);
+      rgba_[4 * i + 1] = static_cast<unsigned char>(p >> 8);
+      rgba_[4 * i + 2] = static_cast<unsigned char>(p);
+      rgba_[4 * i + 3] = 255;
+    }
+    page_show_rows(rgba_.data(), first, end);
+  }
+
+  std::string takeKey() {
+    char buf[64];
+    for (int n; (n = page_take_key(buf, sizeof buf)) >= 0;) {
+      if (n < 1) continue;
+      std::string key = webinput::keyForDomKey(std::string_view(buf + 1, static_cast<std::size_t>(n - 1)),
+                                               (buf[0] & 1) != 0, (buf[0] & 2) != 0);
+      if (!key.empty()) return key;
+    }
+    return "";
+  }
+
+  // Waits for an event until a moment on the monotonic clock (< 0: as
+  // long as it takes), but no longer than the next blink or cursor turn.
+  // A save written since the last wait goes to IndexedDB first: the game
+  // shows a screen after every save, so only a wait after one looks.
+  void waitUntil(double deadline) {
+    if (std::exchange(presentedSinceWait_, false)) storeSaveIfWritten();
+    int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, monotonic());
+    const double phase = page_phase_now();
+    const double turn = windowrender::nextPhaseChange(shown_, phase);
+    if (turn >= 0) {
+      const int untilTurn = millisecondsUntil(turn, phase);
+      wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
+    }
+    page_wait(wait);
+    update();
+  }
+
+  Screen shown_;
+  bool screenChanged_ = false;       // presented since the last paint
+  bool presentedSinceWait_ = false;  // presented since the last wait began
+  std::unique_ptr<Screen> painted_;
+  windowrender::Phases paintedPhases_;
+  std::unique_ptr<windowrender::Image> image_ = std::make_unique<windowrender::Image>();
+  std::vector<unsigned char> rgba_;
+  WebSpeaker speaker_;
+  SaveStamp stored_;
+};
+
+}  // namespace
+
+extern "C" {
+
+// For the page: the screen on show as 25 lines of UTF-8 text.
+EMSCRIPTEN_KEEPALIVE const char* valtakoura_screen_text() {
+  static std::string text;
+  text = screenText(lastShown);
+  return text.c_str();
+}
+
+// For the page: why a file the player gives cannot be the save, or "".
+EMSCRIPTEN_KEEPALIVE const char* valtakoura_save_problem(const char* bytes, int size) {
+  static std::string problem;
+  problem = webinput::saveFileProblem(std::string_view(bytes, static_cast<std::size_t>(size)));
+  return problem.c_str();
+}
+
+}  // extern "C"
+
+void gameEnded(const Game& game) { page_ended(saveFileLines(game.state).c_str()); }
+
+int runInBrowser(const std::function<int(Host&)>& game) {
+  // Emscripten starts with a umask of 0777, so a save would be made
+  // unreadable even to the game; there is no user here to inherit one from.
+  ::umask(022);
+  try {
+    WebHost host;
+    const int status = game(host);
+    host.storeSaveIfWritten();
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    return 1;
+  }
+}

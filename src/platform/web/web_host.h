@@ -1,0 +1,18 @@
+// The browser back end (Emscripten): the window's text mode drawn into a
+// canvas, keys from the page's keyboard events and on-screen keys, tones
+// through WebAudio, the save kept in IndexedDB. The page script
+// (page/valtakoura.js) is the other half: everything here that reaches the
+// browser goes through its `Module.page` object.
+#pragma once
+
+#include <functional>
+
+#include "core/host.h"
+
+struct Game;
+
+// Tells the page that the game has ended, with the save text of its state.
+void gameEnded(const Game& game);
+
+// Runs the game in the page. Returns the game's exit status.
+int runInBrowser(const std::function<int(Host&)>& game);

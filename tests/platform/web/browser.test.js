@@ -1,0 +1,348 @@
+// The game in a real browser: Debian's chromium, the bundle on localhost.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+const {
+  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+} = require('./harness');
+
+const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
+
+let browser;
+let server;
+before(async () => {
+  browser = await launch();
+  server = await serve({
+    'invasion.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec')),
+    'won.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'won.rec')),
+  });
+});
+after(async () => {
+  await server?.stop();
+  await browser?.close();
+});
+
+// Each test in a browser profile of its own: its own IndexedDB.
+const withContext = async (options, body) => {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+};
+
+// The desktop game's replay of a recording: its --dump of the last screen
+// and the lines of the save it would write then.
+const desktopReplay = (recording) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
+  try {
+    const file = path.join(dir, 'game.rec');
+    fs.writeFileSync(file, recording);
+    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
+      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+};
+
+// A save's lines as --dump prints them: code page 437 read as UTF-8.
+const saveLines = (bytes) => {
+  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
+  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
+};
+
+describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
+  test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
+    // ?still holds the blink and the cursor where the reference has them.
+    const game = await Game.open(context, server.url, `${QUIET}&still`);
+    await game.waitFor('UUSI PELI');
+    assert.equal(pixelDifference(await game.canvasRgb(), referenceScreen()), '', 'the title screen');
+    await game.keys('Enter');
+    await game.waitRow(22, 'NUOLET | ENTER | ESC');
+    assert.equal(pixelDifference(await game.canvasRgb(), referenceScreen('Enter')), '', 'the game screen');
+  }));
+
+  test('the start-up pictures, the second after its colour shift, are the window back end\'s pixels', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url, 'clock=43200&nosw&still');
+      await game.waitStill();
+      assert.equal(pixelDifference(await game.canvasRgb(), referencePicture()), '', 'the first picture');
+      await game.keys('x');
+      await game.waitStill();
+      assert.equal(pixelDifference(await game.canvasRgb(), referencePicture('x')), '', 'the second picture');
+    }));
+
+  test('a whole week through the keyboard, its report, its questions and the panel after it', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      // With nothing focused, as after a click beside the screen, keys still play.
+      await game.page.evaluate(() => document.activeElement.blur());
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
+      await game.waitFor('Veroja kertyi');
+      const report = await game.text();
+      for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
+        assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
+      await game.keys('x');
+      await game.waitRow(1, 'Sinulla ei ole kansanedustajia!');
+      await game.typeLine('k');
+      await game.waitFor('Eduskuntatalosi ei ole täynnä!');
+      await game.throughWeekEnd('Viikko  2', 'k');
+      await game.waitRow(7, PANEL_MEMBERS);
+      assert.deepEqual(game.errors, []);
+    }));
+
+  test('a save survives a reload, downloads as the desktop game writes it, and a damaged one is refused', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.keys('ArrowUp', 'Enter');
+      await game.waitFor('Veroja kertyi');
+      await game.throughWeekEnd('Viikko  2', 'k');
+      const panel = (await game.lines()).slice(5, 20);
+      await game.keys('ArrowUp', 'Enter'); // from Seuraava viikko up to Tallenna peli
+      await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+      const saved = await game.download('#save-download');
+      const recording = await game.download('#recording-download');
+
+      // The desktop game playing the same keys ends on the same save.
+      assert.deepEqual(saveLines(saved), desktopReplay(recording).trimEnd().split('\n').slice(25));
+
+      // A reload, LATAA PELI: the stored fields come back (a loaded game
+      // starts again from week 1), and saving again writes the same file.
+      await game.page.reload();
+      await game.waitFor('UUSI PELI');
+      await game.keys('ArrowDown', 'Enter');
+      await game.waitRow(22, 'NUOLET | ENTER | ESC');
+      const screen = await game.lines();
+      assert.match(screen[0], /^Viikko  1 /);
+      // The economy is not in the file either: it starts again from 0.
+      const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
+      assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+      await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+      await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+      assert.ok(saved.equals(await game.download('#save-download')), 'the loaded game saves differently');
+
+      // Half a save is refused with the reader's reason; the stored one stays.
+      await game.page.setInputFiles('#save-upload',
+        { name: 'save1.tlk', mimeType: 'application/octet-stream', buffer: saved.subarray(0, saved.length >> 1) });
+      await game.page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      assert.equal(await game.page.textContent('#status'), 'save1.tlk: Input past end of file');
+      await game.page.reload();
+      await game.waitFor('UUSI PELI');
+      assert.ok(saved.equals(await game.download('#save-download')), 'the refused file touched the stored save');
+
+      // The desktop game's save, loaded on the page, is the one LATAA PELI loads.
+      const other = fs.readFileSync(path.join(repo, 'tests', 'replays', 'overthrown.save1.tlk'));
+      await game.page.setInputFiles('#save-upload', { name: 'other.tlk', mimeType: 'application/octet-stream', buffer: other });
+      await game.page.waitForFunction(() => document.getElementById('status').textContent.startsWith('other.tlk on nyt'));
+      await game.page.reload();
+      await game.waitFor('UUSI PELI');
+      assert.ok(other.equals(await game.download('#save-download')), 'the uploaded save was not kept');
+    }));
+
+  test('a browser that keeps no save has the game say it could not save, and the game goes on', () =>
+    withContext({}, async (context) => {
+      // As in a private window that refuses storage.
+      await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      assert.match(await game.page.textContent('#status'), /ei säilytä tallennusta/);
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+      await game.waitFor('Peliä ei voitu tallentaa!');
+      await game.keys('x');
+      await game.waitRow(22, 'NUOLET | ENTER | ESC');
+      assert.match((await game.lines())[0], /^Viikko  1 /);
+      assert.deepEqual(game.errors, []);
+    }));
+
+  test('?replay= ends on the screen and the save of the desktop game\'s replay', () => withContext({}, async (context) => {
+    const recording = fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec'));
+    const game = await Game.open(context, server.url, 'replay=invasion.rec&speed=max&nosw');
+    await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
+    const lines = (text) => text.split(/\r?\n/).filter((line, i, all) => i < all.length - 1 || line !== '');
+    const ended = async () => [...(await game.lines()), ...lines(await game.page.evaluate(() => window.valtakoura.page.endSave))];
+    const desktop = lines(desktopReplay(recording));
+    assert.deepEqual(await ended(), desktop);
+
+    // The same recording dropped on a page replays the same.
+    await game.page.goto(`${server.url}?${QUIET}&speed=max`);
+    await game.waitFor('UUSI PELI');
+    await game.page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], 'invasion.rec'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, recording.toString('utf8'));
+    await game.page.waitForURL(/replay=dropped/);
+    await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
+    assert.deepEqual(await ended(), desktop);
+  }));
+
+  test('?lang=en plays in English and the page remembers it', () => withContext({}, async (context) => {
+    const game = await Game.open(context, server.url, 'lang=en&args=NOFOTO&nosw');
+    await game.waitFor('NEW GAME');
+    assert.equal(await game.page.textContent('#save-download'), 'Download the save');
+    await game.page.goto(`${server.url}?args=NOFOTO&nosw`);
+    await game.waitFor('NEW GAME');
+    await game.page.selectOption('#language', 'fi');
+    await game.page.waitForURL(/lang=fi/);
+    await game.waitFor('UUSI PELI');
+  }));
+
+  test('the victory tune is sixteen WebAudio square waves at the game\'s notes, end to end', () =>
+    withContext({}, async (context) => {
+      await context.addInitScript(() => {
+        window.tones = [];
+        const create = AudioContext.prototype.createOscillator;
+        AudioContext.prototype.createOscillator = function createOscillator() {
+          const node = create.call(this);
+          const tone = { type: '', hz: 0, start: null, stop: null };
+          const start = node.start;
+          const stop = node.stop;
+          node.start = function (when) {
+            Object.assign(tone, { type: node.type, hz: node.frequency.value, start: when });
+            window.tones.push(tone);
+            return start.call(this, when);
+          };
+          node.stop = function (when) {
+            tone.stop = when;
+            return stop.call(this, when);
+          };
+          return node;
+        };
+      });
+      // The recorded game at its pace, so that the tones come at theirs.
+      const game = await Game.open(context, server.url, 'replay=won.rec&nosw');
+      // The tab's title says that a recording plays.
+      await game.page.waitForFunction(() => document.title === 'Valtakoura II — toistetaan');
+      await game.waitUntil(async () => (await game.page.evaluate(() => window.tones.length)) >= 16, 'sixteen tones', 30);
+      await game.page.waitForTimeout(1000);
+      const tones = await game.page.evaluate(() => window.tones);
+      const want = referenceTune();
+      assert.equal(tones.length, want.length, JSON.stringify(tones));
+      tones.forEach((tone, i) => {
+        assert.equal(tone.type, 'square');
+        assert.equal(tone.hz, Math.fround(want[i].hz), `tone ${i + 1}'s frequency`);
+        assert.ok(Math.abs(tone.stop - tone.start - want[i].seconds) < 1e-9, `tone ${i + 1} lasts ${tone.stop - tone.start}`);
+        if (i > 0) assert.ok(Math.abs(tone.start - tones[i - 1].stop) < 1e-9, `tone ${i + 1} does not start as ${i} stops`);
+      });
+    }));
+
+  test('with the server stopped, a reload starts the game and finds its save', async () => {
+    const own = await serve();
+    try {
+      await withContext({}, async (context) => {
+        const game = await Game.open(context, own.url, 'clock=43200&args=NOFOTO');
+        await game.waitFor('UUSI PELI');
+        await game.page.evaluate(() => navigator.serviceWorker.ready);
+        // What a browser needs to install it as an app: the manifest and its icons.
+        const manifest = await game.page.evaluate(async () => {
+          const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+          const icons = await Promise.all(m.icons.map(async (icon) => (await fetch(icon.src)).ok && icon.sizes));
+          return { ...m, icons };
+        });
+        assert.equal(manifest.display, 'standalone');
+        assert.equal(manifest.background_color, '#000000');
+        assert.ok(manifest.icons.includes('256x256'), JSON.stringify(manifest.icons));
+        await game.keys('Enter');
+        await game.waitFor('Eduskuntatalo');
+        await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+        await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+        await own.stop();
+        await game.page.reload();
+        await game.waitFor('UUSI PELI');
+        await game.keys('ArrowDown', 'Enter');
+        await game.waitRow(22, 'NUOLET | ENTER | ESC');
+      });
+    } finally {
+      await own.stop().catch(() => {});
+    }
+  });
+
+  test('on a touch screen the on-screen keys play a week, held either way', () =>
+    withContext({ viewport: { width: 390, height: 800 }, hasTouch: true, isMobile: true }, async (context) => {
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      const fits = async () => {
+        const view = game.page.viewportSize();
+        for (const selector of ['#screen', '#touch']) {
+          const box = await game.page.locator(selector).boundingBox();
+          assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 &&
+            box.y + box.height <= view.height + 0.5, `${selector} ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
+        }
+      };
+      await fits();
+      const tap = (key) => game.page.tap(`#touch button[data-key="${key}"]`);
+      await tap('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await tap('ArrowUp');
+      await tap('Enter');
+      await game.waitFor('Veroja kertyi');
+      const offered = [];
+      await game.throughWeekEnd('Viikko  2', 'k', {
+        key: () => tap('Enter'),
+        type: async (answer) => {
+          // The keys follow the screen a moment after it is drawn.
+          await game.page.waitForFunction(() => document.getElementById('letters').textContent !== '', null,
+            { timeout: 2000 }).catch(() => {});
+          offered.push(await game.page.textContent('#letters'));
+          await game.page.fill('#answer', answer);
+          await game.page.tap('#typed button[type="submit"]');
+        },
+      });
+      await game.waitRow(7, PANEL_MEMBERS);
+      assert.ok(offered.includes('KE'), `the letters at the questions: ${JSON.stringify(offered)}`);
+      await game.page.setViewportSize({ width: 800, height: 390 });
+      await game.page.waitForTimeout(200);
+      await fits();
+    }));
+});
+
+// Alone, after the others: another page's work would be counted as its.
+describe('the idle page', () => {
+  test('an idle tab costs no CPU and asks for no animation frames', () => withContext({}, async (context) => {
+    await context.addInitScript(() => {
+      window.animationFrames = 0;
+      const request = window.requestAnimationFrame;
+      window.requestAnimationFrame = (f) => { window.animationFrames++; return request(f); };
+    });
+    const game = await Game.open(context, server.url);
+    const cdp = await context.newCDPSession(game.page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const idle = async (where) => {
+      await game.page.waitForTimeout(500);
+      const frames = await game.page.evaluate(() => window.valtakoura.page.frames);
+      const cpu = await busy();
+      await game.page.waitForTimeout(5000);
+      const used = (await busy()) - cpu;
+      assert.ok(used < 0.05, `${where}: ${(used * 1000).toFixed(1)} ms of CPU in 5 s`);
+      assert.equal(await game.page.evaluate(() => window.animationFrames), 0, `${where}: animation frames`);
+      return (await game.page.evaluate(() => window.valtakoura.page.frames)) - frames;
+    };
+    await game.waitFor('UUSI PELI');
+    assert.equal(await idle('the title'), 0, 'the title, where nothing changes, was drawn again');
+    await game.keys('Enter');
+    await game.waitFor('Eduskuntatalo');
+    await game.keys('Escape');
+    await game.waitRow(1, 'Oletko varma ? (k/e)');
+    // The cursor blinks there: the canvas changes at its rate (a turn every
+    // 8 frames of the text mode at 70 Hz), no faster.
+    const blinks = await idle('a question');
+    const turns = 5 / (8 / 70);
+    assert.ok(blinks > turns / 2 && blinks <= turns + 1, `${blinks} updates in 5 s at a question`);
+  }));
+});

@@ -1,0 +1,189 @@
+// What the browser tests stand on: the bundle served on localhost by the
+// same server ./play --web uses, Debian's chromium driven by
+// playwright-core, and the game's screen read as text from the page.
+'use strict';
+
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const readline = require('node:readline');
+const { chromium } = require('playwright-core');
+
+const repo = path.resolve(__dirname, '..', '..', '..');
+const dist = process.env.VALTAKOURA_WEB_DIST || path.join(repo, 'build-web', 'dist');
+const nativeBuild = process.env.VALTAKOURA_NATIVE_BUILD || path.join(repo, 'build');
+const nativeGame = path.join(nativeBuild, 'src', 'valtakoura');
+const reference = path.join(nativeBuild, 'tests', 'platform', 'web_reference');
+// A test machine is often slower than this one.
+const slowdown = Number(process.env.VALTAKOURA_TEST_SLOWDOWN || 1);
+
+// Most tests fix the clock, skip the pictures and leave the service worker
+// out, so that every run sees the same game and only the offline test
+// caches anything.
+const QUIET = 'clock=43200&args=NOFOTO&nosw';
+
+const chromiumPath = () => {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH (tools/install-deps.sh --with-web installs it)');
+};
+
+const launch = () => chromium.launch({
+  executablePath: chromiumPath(),
+  // Root has no sandbox to give; sound plays without a gesture so that a
+  // replay's tones can be heard by the tests.
+  args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'],
+});
+
+// Serves the bundle, and any extra files beside it, from a folder of its
+// own. Returns { url, stop() }.
+const serve = async (extra = {}) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-web-'));
+  for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
+  for (const [name, content] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), content);
+  const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => server.once('exit', resolve));
+  const url = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: server.stdout }).once('line', resolve);
+    server.once('exit', (code) => reject(new Error(`serve_web.py ended with ${code}`)));
+  });
+  return {
+    url,
+    async stop() {
+      server.kill('SIGTERM');
+      await exited;
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+};
+
+// One page of the game, read through the text of the screen the page
+// exposes. Every wait fails with the screen as it was.
+class Game {
+  constructor(page) { this.page = page; }
+
+  static async open(context, url, query = QUIET) {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    const game = new Game(page);
+    game.errors = errors;
+    await page.goto(`${url}?${query}`);
+    return game;
+  }
+
+  async text() { return this.page.evaluate(() => window.valtakoura ? window.valtakoura.screenText() : ''); }
+  async lines() { return (await this.text()).split('\n').slice(0, 25); }
+
+  async failure(what) {
+    return new Error(`${what}\n--- the screen:\n${await this.text()}---${this.errors.length ? `\npage errors: ${this.errors.join('; ')}` : ''}`);
+  }
+
+  async waitUntil(test, what, seconds = 10) {
+    const deadline = Date.now() + seconds * 1000 * slowdown;
+    for (;;) {
+      if (await test()) return;
+      if (Date.now() > deadline) throw await this.failure(`waited in vain for ${what}`);
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+  }
+
+  async waitFor(text, seconds) {
+    await this.waitUntil(async () => (await this.text()).includes(text), JSON.stringify(text), seconds);
+  }
+
+  // Row n (from 1) begins with this text.
+  async waitRow(n, text, seconds) {
+    await this.waitUntil(async () => (await this.lines())[n - 1]?.startsWith(text), `row ${n} ${JSON.stringify(text)}`, seconds);
+  }
+
+  async keys(...keys) { for (const key of keys) await this.page.keyboard.press(key); }
+
+  async typeLine(text) {
+    await this.page.keyboard.type(text);
+    await this.keys('Enter');
+  }
+
+  // Gives every wait of a week's end a key and every question (a last line
+  // ending in "???") the answer, until the screen shows newWeek.
+  async throughWeekEnd(newWeek, answer, { key = () => this.keys('x'), type = (a) => this.typeLine(a) } = {}) {
+    const deadline = Date.now() + 30000 * slowdown;
+    for (;;) {
+      const before = await this.text();
+      if (before.includes(newWeek)) return;
+      if (Date.now() > deadline) throw await this.failure("the week's end did not come back to the game screen");
+      const filled = before.split('\n').filter((line) => line.trim());
+      if (filled.length && filled[filled.length - 1].trimEnd().endsWith('???')) await type(answer);
+      else await key();
+      try {
+        await this.waitUntil(async () => (await this.text()) !== before, 'the screen to change', 2);
+      } catch { /* a key the screen does not react to: the next pass tries again */ }
+    }
+  }
+
+  // Until the canvas has not changed for a second.
+  async waitStill(seconds = 15) {
+    let frames = -1;
+    let since = Date.now();
+    await this.waitUntil(async () => {
+      const now = await this.page.evaluate(() => window.valtakoura?.page.frames ?? 0);
+      if (now !== frames) {
+        frames = now;
+        since = Date.now();
+      }
+      return frames > 0 && Date.now() - since >= 1000;
+    }, 'the canvas to stand still', seconds);
+  }
+
+  // The canvas as 640 x 400 RGB bytes.
+  async canvasRgb() {
+    const base64 = await this.page.evaluate(() => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+      let binary = '';
+      for (let i = 0; i < data.length; i += 4) binary += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+      return btoa(binary);
+    });
+    return Buffer.from(base64, 'base64');
+  }
+
+  // Clicks a button that downloads a file; returns its bytes.
+  async download(selector) {
+    const [download] = await Promise.all([this.page.waitForEvent('download'), this.page.click(selector)]);
+    return fs.readFileSync(await download.path());
+  }
+
+  // How many times the page has put the save into IndexedDB.
+  async stored() { return this.page.evaluate(() => window.valtakoura.page.stored); }
+}
+
+// The same screen as the window back end draws it offscreen, after these
+// DOM keys from the start.
+const referenceScreen = (...keys) => execFileSync(reference, ['screen', ...keys], { maxBuffer: 4 << 20 });
+const referencePicture = (...keys) => execFileSync(reference, ['picture', ...keys],
+  { maxBuffer: 4 << 20, env: { ...process.env, VALTAKOURA_DATA_DIR: path.join(repo, 'assets') } });
+const referenceTune = () => JSON.parse(execFileSync(reference, ['tune'], { encoding: 'utf8' }));
+
+// Where two 640 x 400 RGB images first differ, and in how many pixels.
+const pixelDifference = (got, want) => {
+  if (got.length !== want.length) return `${got.length} bytes against ${want.length}`;
+  let first = -1;
+  let count = 0;
+  for (let i = 0; i < got.length; i += 3) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+      if (first < 0) first = i / 3;
+      count++;
+    }
+  }
+  if (count === 0) return '';
+  const at = (i) => `#${[...got.subarray(i * 3, i * 3 + 3)].map((b) => b.toString(16).padStart(2, '0')).join('')}`;
+  const was = (i) => `#${[...want.subarray(i * 3, i * 3 + 3)].map((b) => b.toString(16).padStart(2, '0')).join('')}`;
+  return `${count} pixels differ, the first at x ${first % 640}, y ${Math.floor(first / 640)}: ${at(first)} for ${was(first)}`;
+};
+
+module.exports = {
+  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+};
