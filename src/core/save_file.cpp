@@ -16,6 +16,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -392,14 +395,54 @@ void putInPlace(const std::string& fresh, const std::string& name, OldSave old) 
   }
 }
 
+std::function<void()> saveKeeper;
+
 class PlayerSaveFile : public SaveSlot {
  public:
   bool occupied() override { return isRegularFile(saveFilePath()); }
   std::string read() override { return readRegularFile(saveFilePath(), kLargestSave); }
   void write(const std::string& text, OldSave old) override;
+
+ private:
+  static void writeInPlace(const std::string& text, OldSave old);
 };
 
+// A file's bytes, or nothing where there is no regular file.
+std::optional<std::string> contentsOf(const std::string& name) {
+  if (!isRegularFile(name)) return std::nullopt;
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Only for a directory in memory, where nothing can interrupt it half way.
+void putBack(const std::string& name, const std::optional<std::string>& contents) {
+  if (!contents) {
+    ::unlink(name.c_str());
+    return;
+  }
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << *contents;
+}
+
 void PlayerSaveFile::write(const std::string& text, OldSave old) {
+  if (!saveKeeper) {
+    writeInPlace(text, old);
+    return;
+  }
+  const std::string name = saveFilePath();
+  const std::string backup = name + ".bak";
+  const std::optional<std::string> oldSave = contentsOf(name);
+  const std::optional<std::string> oldBackup = old == OldSave::KeptAsBackup ? contentsOf(backup) : std::nullopt;
+  writeInPlace(text, old);
+  try {
+    saveKeeper();
+  } catch (const RuntimeFailure&) {
+    putBack(name, oldSave);
+    if (old == OldSave::KeptAsBackup) putBack(backup, oldBackup);
+    throw;
+  }
+}
+
+void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old) {
   const std::string dir = saveDirectory();
   if (dir != ".") {
     std::error_code ec;
@@ -456,6 +499,8 @@ SaveSlot& playerSaveFile() {
   static PlayerSaveFile file;
   return file;
 }
+
+void keepSavesWith(std::function<void()> keep) { saveKeeper = std::move(keep); }
 
 SaveInMemory SaveInMemory::holding(std::string text) {
   SaveInMemory slot;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ class SaveSlot {
 // one and put in its place only when complete; the directory is made when
 // it is missing. A failure leaves the old save as it was.
 SaveSlot& playerSaveFile();
+
+// Where the save's directory lives only in the program's memory (the
+// browser's), what makes a save there last: called once the new save is in
+// place, it throws a RuntimeFailure when it cannot keep it, and the save
+// then fails with the old save and backup put back as they were. Empty:
+// the file system keeps the save itself.
+void keepSavesWith(std::function<void()> keep);
 
 // A save held in memory: what the recorded game found (a text, nothing, or
 // something it could not read, with that failure's text).

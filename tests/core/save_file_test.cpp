@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -631,6 +632,86 @@ TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
   // Once there is room again, the next save works.
   saveGame(state());
   EXPECT_EQ(fileText(), kNewGameSave);
+}
+
+// A directory that lasts only in memory, kept by something that may fail
+// (the browser's storage): the keeper sees the new save in place, and when
+// it fails the old save and backup are as they were.
+TEST_F(SaveFileTest, ASaveItsKeeperCannotKeepFailsWithTheOldSaveBack) {
+  struct Removed {
+    ~Removed() { keepSavesWith(nullptr); }
+  } keeperRemoved;
+  const struct {
+    OldSave old;
+    std::optional<std::string> save, backup;
+  } cases[] = {{OldSave::Replaced, "old", "older"},
+               {OldSave::Replaced, std::nullopt, std::nullopt},
+               {OldSave::KeptAsBackup, "old", "older"},
+               {OldSave::KeptAsBackup, "old", std::nullopt},
+               {OldSave::KeptAsBackup, std::nullopt, "older"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove("save1.tlk");
+    std::filesystem::remove("save1.tlk.bak");
+    if (c.save) writeFile(*c.save);
+    if (c.backup) std::ofstream("save1.tlk.bak") << *c.backup;
+    std::string seen;
+    keepSavesWith([&] {
+      seen = fileText();
+      throw RuntimeFailure("Disk full", "QuotaExceededError", EDQUOT);
+    });
+    try {
+      saveGame(state(), c.old);
+      ADD_FAILURE() << "the save did not fail";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(cp437::toUtf8(failureReason(failure)), "Levytilan kiintiö on täynnä");
+    }
+    const std::string what = c.save.value_or("no save") + ", " + c.backup.value_or("no backup");
+    EXPECT_EQ(seen, kNewGameSave) << what;
+    EXPECT_EQ(std::filesystem::exists("save1.tlk"), c.save.has_value()) << what;
+    if (c.save) {
+      EXPECT_EQ(fileText(), *c.save) << what;
+    }
+    EXPECT_EQ(std::filesystem::exists("save1.tlk.bak"), c.backup.has_value()) << what;
+    if (c.backup) {
+      EXPECT_EQ(contentOf("save1.tlk.bak"), *c.backup) << what;
+    }
+  }
+
+  // Kept, the save stands as any other.
+  writeFile("old");
+  int kept = 0;
+  keepSavesWith([&] { ++kept; });
+  saveGame(state(), OldSave::KeptAsBackup);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(fileText(), kNewGameSave);
+  EXPECT_EQ(contentOf("save1.tlk.bak"), "old");
+}
+
+// The game screen says so as of a full disk, and the game goes on.
+TEST_F(SaveFileTest, AKeeperThatFailsHasTheGameSayWhyAndGoOn) {
+  struct Removed {
+    ~Removed() { keepSavesWith(nullptr); }
+  } keeperRemoved;
+  writeFile("old");
+  keepSavesWith([] { throw RuntimeFailure("Path/File access error", "Selain ei suostunut (UnknownError)"); });
+  host.press(key::Enter);  // UUSI PELI
+  host.press(key::Up);
+  host.press(key::Up);     // Tallenna peli
+  host.press(key::Enter);
+  bool said = false;
+  host.setPresentCheck([&](const Screen& s) {
+    said = said || (textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!" &&
+                    rowText(s, 2).find("Selain ei suostunut (UnknownError)") == 0 &&
+                    rowText(s, 3).find("Vanha tallennus on ennallaan.") == 0);
+  });
+  host.press("x");
+  try {
+    runProgram(game, "NOFOTO");
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(shows(16, 1, "Tallenna peli") && shows(1, 1, "Viikko  1"));
+  EXPECT_EQ(fileText(), "old");
 }
 
 TEST_F(SaveFileTest, TheSaveDirectoryFromTheEnvironmentIsMadeOnTheFirstSave) {
