@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/game.h"
 #include "core/save_file.h"
 #include "core/screen.h"
@@ -22,7 +23,15 @@
 // The waits give the browser its thread back (Asyncify), so that it can
 // deliver the events they wait for.
 EM_ASYNC_JS(void, page_wait, (int ms), { await Module.page.wait(ms); });
-EM_ASYNC_JS(void, page_store_save, (), { await Module.page.storeSave(); });
+// Puts the save directory into IndexedDB and waits until it is kept.
+// Returns 0 when it is, else 1, or 2 for a full quota, with the reason in
+// the game's language written to `reason`.
+EM_ASYNC_JS(int, page_store_save, (char* reason, int size), {
+  const refusal = await Module.page.storeSave();
+  if (!refusal) return 0;
+  stringToUTF8(refusal.reason, reason, size);
+  return refusal.quota ? 2 : 1;
+});
 // One key event: its flags (1 Ctrl, 2 Alt) in the first byte, then the
 // DOM key value in UTF-8. Returns the length, or -1 when none is waiting.
 EM_JS(int, page_take_key, (char* out, int size), {
@@ -63,19 +72,15 @@ class WebSpeaker : public Speaker {
   void stop() override { page_stop_tone(); }
 };
 
-// What identifies one version of the save file in the page's memory.
-struct SaveStamp {
-  bool exists = false;
-  ino_t inode = 0;
-  off_t size = 0;
-  time_t changed = 0;
-  friend bool operator==(const SaveStamp&, const SaveStamp&) = default;
-};
-
-SaveStamp saveStamp() {
-  struct stat st {};
-  if (::stat(saveFilePath().c_str(), &st) != 0) return {};
-  return {true, st.st_ino, st.st_size, st.st_mtime};
+// The save lives in the page's memory until IndexedDB has it: a save is
+// done only then, and one the browser refuses fails as on a full disk.
+void keepSaveInBrowser() {
+  char reason[256] = "";
+  switch (page_store_save(reason, sizeof reason)) {
+    case 0: return;
+    case 2: throw RuntimeFailure("Disk full", reason, EDQUOT);
+    default: throw RuntimeFailure("Path/File access error", reason);
+  }
 }
 
 // The screen on show, for the page's tests and its text readers; it stays
@@ -84,7 +89,7 @@ Screen lastShown;
 
 class WebHost : public Host {
  public:
-  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4), stored_(saveStamp()) {}
+  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4) {}
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
@@ -92,18 +97,7 @@ class WebHost : public Host {
     shown_ = screen;
     lastShown = screen;
     screenChanged_ = true;
-    presentedSinceWait_ = true;
     update();
-  }
-
-  // A save written since the last look goes to IndexedDB now. The game
-  // writes its save whole and renames it into place before it waits
-  // again, so what is stored is always a complete save.
-  void storeSaveIfWritten() {
-    const SaveStamp now = saveStamp();
-    if (now == stored_) return;
-    page_store_save();
-    stored_ = now;
   }
 
   std::string readKey(int timeoutMs) override {
@@ -171,10 +165,7 @@ class WebHost : public Host {
 
   // Waits for an event until a moment on the monotonic clock (< 0: as
   // long as it takes), but no longer than the next blink or cursor turn.
-  // A save written since the last wait goes to IndexedDB first: the game
-  // shows a screen after every save, so only a wait after one looks.
   void waitUntil(double deadline) {
-    if (std::exchange(presentedSinceWait_, false)) storeSaveIfWritten();
     int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, monotonic());
     const double phase = page_phase_now();
     const double turn = windowrender::nextPhaseChange(shown_, phase);
@@ -187,14 +178,12 @@ class WebHost : public Host {
   }
 
   Screen shown_;
-  bool screenChanged_ = false;       // presented since the last paint
-  bool presentedSinceWait_ = false;  // presented since the last wait began
+  bool screenChanged_ = false;  // presented since the last paint
   std::unique_ptr<Screen> painted_;
   windowrender::Phases paintedPhases_;
   std::unique_ptr<windowrender::Image> image_ = std::make_unique<windowrender::Image>();
   std::vector<unsigned char> rgba_;
   WebSpeaker speaker_;
-  SaveStamp stored_;
 };
 
 }  // namespace
@@ -223,11 +212,10 @@ int runInBrowser(const std::function<int(Host&)>& game) {
   // Emscripten starts with a umask of 0777, so a save would be made
   // unreadable even to the game; there is no user here to inherit one from.
   ::umask(022);
+  keepSavesWith(keepSaveInBrowser);
   try {
     WebHost host;
-    const int status = game(host);
-    host.storeSaveIfWritten();
-    return status;
+    return game(host);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valtakoura: %s\n", e.what());
     return 1;

@@ -169,6 +169,82 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.deepEqual(game.errors, []);
     }));
 
+  test('a save the browser refuses to keep fails as on a full disk, the stored save kept whole', async () => {
+    const other = fs.readFileSync(path.join(repo, 'tests', 'replays', 'overthrown.save1.tlk'));
+    const ways = [
+      {
+        what: 'a full quota',
+        reason: 'Levytilan kiintiö on täynnä',
+        // Chromium holds to the quota an origin had when its storage was first used.
+        before: (cdp) => cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(server.url).origin, quotaSize: 1 }),
+        refuse: async () => {},
+        mend: (game, cdp) => cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(server.url).origin }),
+      },
+      {
+        what: 'IndexedDB failing the transaction after the new save went in',
+        old: other,
+        reason: 'Selain ei suostunut säilyttämään sitä (UnknownError)',
+        before: async () => {},
+        refuse: (game) => game.page.evaluate(() => {
+          window.realGetAllKeys = IDBObjectStore.prototype.getAllKeys;
+          IDBObjectStore.prototype.getAllKeys = () => { throw new DOMException('refused', 'UnknownError'); };
+        }),
+        mend: (game) => game.page.evaluate(() => { IDBObjectStore.prototype.getAllKeys = window.realGetAllKeys; }),
+      },
+    ];
+    for (const way of ways) {
+      await withContext({}, async (context) => {
+        const cdp = await context.newCDPSession(await context.newPage());
+        await way.before(cdp);
+        const game = await Game.open(context, server.url);
+        // The save as IndexedDB holds it and as the page's memory does: bytes or null.
+        const kept = async () => game.page.evaluate(() => new Promise((resolve, reject) => {
+          const { IDBFS } = window.valtakoura.game;
+          const request = IDBFS.dbs['/save'].transaction([IDBFS.DB_STORE_NAME]).objectStore(IDBFS.DB_STORE_NAME)
+            .get('/save/save1.tlk');
+          request.onsuccess = () => resolve(request.result ? [...request.result.contents] : null);
+          request.onerror = () => reject(request.error);
+        }));
+        const inMemory = async () => game.page.evaluate(() => {
+          const { FS } = window.valtakoura.game;
+          return FS.analyzePath('/save/save1.tlk').exists ? [...FS.readFile('/save/save1.tlk')] : null;
+        });
+        const old = way.old ? [...way.old] : null;
+        await game.waitFor('UUSI PELI');
+        if (way.old) {
+          await game.page.setInputFiles('#save-upload', { name: 'old.tlk', mimeType: 'application/octet-stream', buffer: way.old });
+          await game.waitUntil(async () => (await game.stored()) === 1, 'the uploaded save in IndexedDB');
+        }
+        const storedBefore = await game.stored();
+
+        await way.refuse(game, cdp);
+        await game.keys('Enter');
+        await game.waitFor('Eduskuntatalo');
+        await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+        await game.waitFor('Peliä ei voitu tallentaa!');
+        const notice = await game.lines();
+        assert.ok(notice[1].startsWith(way.reason), `${way.what}: ${notice[1]}`);
+        assert.ok(notice[2].startsWith('Vanha tallennus on ennallaan.'), `${way.what}: ${notice[2]}`);
+        assert.deepEqual(await kept(), old, `${way.what}: the stored save changed`);
+        assert.deepEqual(await inMemory(), old, `${way.what}: the page's save is not the stored one`);
+        assert.match(await game.page.textContent('#status'), /Selain ei suostunut säilyttämään tallennusta/);
+        await game.keys('x');
+        await game.waitRow(22, 'NUOLET | ENTER | ESC');
+        assert.match((await game.lines())[0], /^Viikko  1 /, way.what);
+
+        // With the storage back the same save goes through.
+        await way.mend(game, cdp);
+        await game.keys('Enter');
+        await game.waitUntil(async () => (await game.stored()) === storedBefore + 1, 'the save in IndexedDB');
+        const saved = await inMemory();
+        assert.notDeepEqual(saved, old, way.what);
+        assert.deepEqual(await kept(), saved, `${way.what}: the new save is not the stored one`);
+        assert.equal(await game.page.textContent('#status'), '', way.what);
+        assert.deepEqual(game.errors, [], way.what);
+      });
+    }
+  });
+
   test('?replay= ends on the screen and the save of the desktop game\'s replay', () => withContext({}, async (context) => {
     const recording = fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec'));
     const game = await Game.open(context, server.url, 'replay=invasion.rec&speed=max&nosw');

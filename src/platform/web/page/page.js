@@ -197,17 +197,26 @@
     // ?still holds the blink and the cursor shown, for the pixel tests.
     phaseNow() { return params.has('still') ? 0 : performance.now() / 1000; },
 
-    // The save the game has just written, into IndexedDB in one
-    // transaction: the stored save is the old one or the new one, whole.
-    storeSave() {
-      return new Promise((resolve) => {
-        if (!game) return resolve();
-        game.FS.syncfs(false, (err) => {
-          if (err) say(english ? 'This browser refused to keep the save.' : 'Selain ei suostunut säilyttämään tallennusta.');
-          else page.stored++;
-          resolve();
-        });
-      });
+    // The save directory as it is now, into IndexedDB in one transaction:
+    // the stored save is the old one or the new one, whole. Resolves when
+    // the browser has it, to null, or to why it has not: { reason, quota }.
+    async storeSave() {
+      const err = await keepSaveDirectory();
+      if (!err) {
+        page.stored++;
+        // A refusal said before is over.
+        if (refusalSaid) say('');
+        refusalSaid = false;
+        return null;
+      }
+      refusalSaid = true;
+      const name = err.name || String(err);
+      say(english ? `This browser refused to keep the save (${name}).`
+        : `Selain ei suostunut säilyttämään tallennusta (${name}).`);
+      return {
+        reason: english ? `The browser refused to keep it (${name})` : `Selain ei suostunut säilyttämään sitä (${name})`,
+        quota: name === 'QuotaExceededError',
+      };
     },
 
     ended(saveText) {
@@ -218,7 +227,43 @@
   };
 
   let game = null;
+  let refusalSaid = false;
   const replaying = params.has('replay');
+
+  // Writes the files of the save directory into Emscripten's IDBFS
+  // database, in its own format, so that the mount at the start reads them
+  // back; IDBFS's own sync is not used for this, because it never answers
+  // when the browser aborts its transaction (a full quota aborts at the
+  // commit with no error event) and it loses the reason of the errors it
+  // does see. Resolves to null once the transaction has committed, else to
+  // the browser's error; an error half way aborts it, so nothing changes.
+  const keepSaveDirectory = () => new Promise((resolve) => {
+    const db = game && game.IDBFS.dbs[SAVE_DIR];
+    if (!db) return resolve(new Error('no IndexedDB'));
+    let transaction = null;
+    try {
+      transaction = db.transaction([game.IDBFS.DB_STORE_NAME], 'readwrite');
+      transaction.oncomplete = () => resolve(null);
+      transaction.onabort = () => resolve(transaction.error || new DOMException('aborted', 'AbortError'));
+      const store = transaction.objectStore(game.IDBFS.DB_STORE_NAME);
+      const here = new Set();
+      for (const name of game.FS.readdir(SAVE_DIR)) {
+        const path = `${SAVE_DIR}/${name}`;
+        const stat = game.FS.stat(path);
+        // The game keeps only files there.
+        if (!game.FS.isFile(stat.mode)) continue;
+        here.add(path);
+        store.put({ timestamp: stat.mtime, mode: stat.mode, contents: game.FS.readFile(path) }, path);
+      }
+      store.getAllKeys().onsuccess = (e) => {
+        for (const key of e.target.result) if (!here.has(key)) store.delete(key);
+      };
+    } catch (err) {
+      if (!transaction) return resolve(err);
+      transaction.onabort = () => resolve(err);
+      try { transaction.abort(); } catch { resolve(err); }
+    }
+  });
 
   const download = (path, name) => {
     if (!game || !game.FS.analyzePath(path).exists) {
@@ -249,9 +294,15 @@
       say(`${file.name}: ${problem}`);
       return;
     }
+    const before = game.FS.analyzePath(SAVE).exists ? game.FS.readFile(SAVE) : null;
     game.FS.writeFile(SAVE + '.upload', bytes);
     game.FS.rename(SAVE + '.upload', SAVE);
-    await page.storeSave();
+    if (await page.storeSave()) {
+      // Refused (its reason is on the status line): the stored save stays the save.
+      if (before) game.FS.writeFile(SAVE, before);
+      else game.FS.unlink(SAVE);
+      return;
+    }
     say(english ? `${file.name} is now the save: load it with LATAA PELI.`
       : `${file.name} on nyt tallennus: LATAA PELI lataa sen.`);
   };
@@ -345,7 +396,16 @@
       resolve();
       return;
     }
-    game.FS.mount(game.IDBFS, {}, SAVE_DIR);
+    // With Asyncify every fsync of a file there would sync the whole
+    // directory through IDBFS and wait for it, and wait for ever when the
+    // browser aborts the transaction. The page keeps the directory itself
+    // once a save is in place (keepSaveDirectory), in one transaction, so
+    // IDBFS is left only to read it at the start.
+    const readOnlyAtStart = {
+      ...game.IDBFS,
+      syncfs: (mount, populate, done) => (populate ? game.IDBFS.syncfs(mount, populate, done) : done(null)),
+    };
+    game.FS.mount(readOnlyAtStart, {}, SAVE_DIR);
     try {
       game.FS.syncfs(true, (err) => {
         if (err) storageRefused(err.message || String(err));
