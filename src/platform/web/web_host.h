@@ -1,7 +1,7 @@
 // The browser back end (Emscripten): the window's text mode drawn into a
 // canvas, keys from the page's keyboard events and on-screen keys, tones
 // through WebAudio, the save kept in IndexedDB. The page script
-// (page/valtakoura.js) is the other half: everything here that reaches the
+// (page/page.js) is the other half: everything here that reaches the
 // browser goes through its `Module.page` object.
 #pragma once
 
