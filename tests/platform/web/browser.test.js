@@ -166,6 +166,11 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.keys('x');
       await game.waitRow(22, 'NUOLET | ENTER | ESC');
       assert.match((await game.lines())[0], /^Viikko  1 /);
+      // A save file loaded there is refused with a reason.
+      const other = fs.readFileSync(path.join(repo, 'tests', 'replays', 'overthrown.save1.tlk'));
+      await game.page.setInputFiles('#save-upload', { name: 'other.tlk', mimeType: 'application/octet-stream', buffer: other });
+      await game.waitUntil(async () => /other\.tlk: tämä selain ei säilytä tallennusta/.test(await game.page.textContent('#status')),
+        'the refused upload said on the status line');
       assert.deepEqual(game.errors, []);
     }));
 

@@ -295,8 +295,14 @@
       return;
     }
     const before = game.FS.analyzePath(SAVE).exists ? game.FS.readFile(SAVE) : null;
-    game.FS.writeFile(SAVE + '.upload', bytes);
-    game.FS.rename(SAVE + '.upload', SAVE);
+    try {
+      game.FS.writeFile(SAVE + '.upload', bytes);
+      game.FS.rename(SAVE + '.upload', SAVE);
+    } catch {
+      // The save folder is closed where the browser keeps nothing.
+      say(english ? `${file.name}: this browser keeps no save here.` : `${file.name}: tämä selain ei säilytä tallennusta.`);
+      return;
+    }
     if (await page.storeSave()) {
       // Refused (its reason is on the status line): the stored save stays the save.
       if (before) game.FS.writeFile(SAVE, before);
