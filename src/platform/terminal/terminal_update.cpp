@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <tuple>
 
@@ -110,8 +111,17 @@ std::string Writer::cap(const std::string& s, int a, int b) const { return s.emp
 
 std::string Writer::colour(bool fg, int value) const {
   if (caps_.ownDirectColour) {
-    return std::string("\x1b[") + (fg ? "38" : "48") + ";2;" + std::to_string(value >> 16) + ";" +
-           std::to_string((value >> 8) & 255) + ";" + std::to_string(value & 255) + "m";
+    // Every cell of a 24-bit picture has pens of its own: in one buffer,
+    // not a string for each part.
+    char text[24] = "\x1b[38;2;";
+    if (!fg) text[2] = '4';
+    char* end = text + 7;
+    for (const int part : {value >> 16, (value >> 8) & 255, value & 255}) {
+      end = std::to_chars(end, text + sizeof text, part).ptr;
+      *end++ = ';';
+    }
+    end[-1] = 'm';
+    return std::string(text, end);
   }
   return cap(fg ? caps_.setaf : caps_.setab, value);
 }
