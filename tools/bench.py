@@ -36,6 +36,7 @@ Usage: tools/bench.py [path/to/valtakoura] [--start-up]
 game alone)
 """
 import base64
+import itertools
 import curses
 import gzip
 import fcntl
@@ -641,8 +642,8 @@ def process_cpu_seconds(pid):
 
 def page_png_base64(png):
     """The base64 size of an indexed PNG of the game's, brought back to the
-    320 x 200 page: every scale-th pixel of its centre, the same palette,
-    packed as tightly as zlib can."""
+    320 x 200 page: every scale-th pixel of its centre, the same palette and
+    row filters, packed as tightly as zlib can."""
     i, idat, plte = 8, b"", b""
     while i < len(png):
         n = struct.unpack(">I", png[i:i + 4])[0]
@@ -658,13 +659,25 @@ def page_png_base64(png):
     rows, above = [], bytes(width)
     for y in range(height):
         line = raw[y * (width + 1) + 1:(y + 1) * (width + 1)]
-        if raw[y * (width + 1)] == 2:
+        kind = raw[y * (width + 1)]
+        if kind == 2:
             line = bytes((a + b) & 255 for a, b in zip(line, above))
+        elif kind == 1:
+            line = bytes(itertools.accumulate(line, lambda a, b: (a + b) & 255))
         rows.append(line)
         above = line
     scale = min(width // 320, height // 200)
     x0, y0 = (width - 320 * scale) // 2, (height - 200 * scale) // 2
-    page = b"".join(b"\0" + rows[y0 + y * scale][x0:x0 + 320 * scale:scale] for y in range(200))
+    # Filtered as the game filters: a row like the one above by "Up", the
+    # others by "Sub".
+    page, above = b"", None
+    for y in range(200):
+        line = rows[y0 + y * scale][x0:x0 + 320 * scale:scale]
+        if line == above:
+            page += b"\2" + bytes(320)
+        else:
+            page += b"\1" + line[:1] + bytes((b - a) & 255 for a, b in zip(line, line[1:]))
+        above = line
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))

@@ -197,7 +197,8 @@ constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
 // protocol lets the terminal scale an image without smoothing it (kitty's
 // scaling is always linear, iTerm2's inline images have no such
 // parameter), so the page is still enlarged here by its whole-number
-// scale; a row that repeats the one above is filtered to zeros ("Up").
+// scale; a row that repeats the one above is filtered to zeros ("Up"),
+// the others by the pixel on the left ("Sub").
 // A byte a pixel in the page's own palette, where RGB would take three.
 std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
   // The border needs a black entry: one the palette has, else one the
@@ -256,7 +257,12 @@ std::string pagePng(const GraphicsPage& page, int width, int height, int shownWi
     if (row == above) {
       line[0] = 2;  // Up: each byte less the one above, all zero
     } else {
-      std::copy(row.begin(), row.end(), line + 1);
+      // Sub: each byte less the one on its left. The doubled columns then
+      // are zeros, which cost deflate about a third of the frame.
+      line[0] = 1;
+      line[1] = row[0];
+      for (int x = 1; x < width; ++x)
+        line[x + 1] = static_cast<Bytef>(row[static_cast<std::size_t>(x)] - row[static_cast<std::size_t>(x - 1)]);
       above = row;
     }
   }

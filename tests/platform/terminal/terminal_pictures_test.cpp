@@ -370,7 +370,7 @@ TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
 }
 
 // A PNG as the encoder writes it, decoded and checked: every chunk's
-// checksum, 8-bit indexed pixels, rows unfiltered or filtered "Up".
+// checksum, 8-bit indexed pixels, rows unfiltered or filtered "Sub" or "Up".
 struct Png {
   int width = 0, height = 0;
   std::size_t packedSize = 0;  // of the IDATs' zlib stream
@@ -419,10 +419,12 @@ Png decodePng(const std::string& file) {
   std::vector<unsigned char> above(static_cast<std::size_t>(png.width), 0), row(above.size());
   for (int y = 0; y < png.height; ++y) {
     const char filter = raw[static_cast<std::size_t>(y) * stride];
-    EXPECT_TRUE(filter == 0 || filter == 2) << "row " << y << " filter " << int(filter);
+    EXPECT_TRUE(filter >= 0 && filter <= 2) << "row " << y << " filter " << int(filter);
     for (int x = 0; x < png.width; ++x) {
       const auto v = static_cast<unsigned char>(raw[static_cast<std::size_t>(y) * stride + 1 + static_cast<std::size_t>(x)]);
-      row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(filter == 2 ? v + above[static_cast<std::size_t>(x)] : v);
+      const unsigned char left = x > 0 ? row[static_cast<std::size_t>(x - 1)] : 0;
+      row[static_cast<std::size_t>(x)] =
+          static_cast<unsigned char>(filter == 2 ? v + above[static_cast<std::size_t>(x)] : filter == 1 ? v + left : v);
       const auto* e = reinterpret_cast<const unsigned char*>(&palette[3u * row[static_cast<std::size_t>(x)]]);
       png.pixels.push_back({e[0], e[1], e[2]});
     }
