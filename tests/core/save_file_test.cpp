@@ -52,6 +52,19 @@ class SaveFileTest : public ScreenTest {
   static void writeFile(const std::string& text) {
     std::ofstream(std::string(kSaveFileName), std::ios::binary) << text;
   }
+  // A new game saved at once: said is set once the failed-save notice
+  // shows with these lines from row 2 on.
+  void saveANewGame(std::vector<std::string> lines, bool& said) {
+    host.press(key::Enter);  // UUSI PELI
+    host.press(key::Up);
+    host.press(key::Up);     // Tallenna peli
+    host.press(key::Enter);
+    host.setPresentCheck([&said, lines](const Screen& s) {
+      bool all = textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!";
+      for (std::size_t i = 0; i < lines.size(); ++i) all = all && rowText(s, 2 + static_cast<int>(i)).find(lines[i]) == 0;
+      said = said || all;
+    });
+  }
 
   std::filesystem::path dir_, old_;
 };
@@ -605,14 +618,8 @@ TEST_F(SaveFileTest, ASaveThatCannotBeWrittenSaysWhyAndTheGameGoesOn) {
     ::chmod(".", 0755);
     const int code = inChildWithin(5, [&] {
       makeUnwritable(c.how);
-      host.press(key::Enter);  // UUSI PELI
-      host.press(key::Up);
-      host.press(key::Up);     // Tallenna peli
-      host.press(key::Enter);
       bool said = false;
-      host.setPresentCheck([&](const Screen& s) {
-        said = said || (textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!" && rowText(s, 2).find(c.reason) == 0);
-      });
+      saveANewGame({c.reason}, said);
       host.press("x");  // after the message
       try {
         runProgram(game, "NOFOTO");
@@ -694,16 +701,8 @@ TEST_F(SaveFileTest, AKeeperThatFailsHasTheGameSayWhyAndGoOn) {
   } keeperRemoved;
   writeFile("old");
   keepSavesWith([] { throw RuntimeFailure("Path/File access error", "Selain ei suostunut (UnknownError)"); });
-  host.press(key::Enter);  // UUSI PELI
-  host.press(key::Up);
-  host.press(key::Up);     // Tallenna peli
-  host.press(key::Enter);
   bool said = false;
-  host.setPresentCheck([&](const Screen& s) {
-    said = said || (textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!" &&
-                    rowText(s, 2).find("Selain ei suostunut (UnknownError)") == 0 &&
-                    rowText(s, 3).find("Vanha tallennus on ennallaan.") == 0);
-  });
+  saveANewGame({"Selain ei suostunut (UnknownError)", "Vanha tallennus on ennallaan."}, said);
   host.press("x");
   try {
     runProgram(game, "NOFOTO");
