@@ -1,6 +1,5 @@
 #include "platform/web/web_input.h"
 
-#include <array>
 #include <utility>
 
 #include "core/cp437.h"
@@ -11,36 +10,20 @@
 
 namespace webinput {
 
-namespace {
-
-std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
-
-}  // namespace
-
 std::string keyForDomKey(std::string_view key, bool ctrl, bool alt) {
-  static const std::array<std::pair<std::string_view, std::string_view>, 14> kNamed{{
-      {"Enter", key::Enter},
-      {"Escape", key::Esc},
-      {"Esc", key::Esc},
-      {"Backspace", key::Backspace},
-      {"Tab", "\t"},
-      {"ArrowUp", key::Up},
-      {"ArrowDown", key::Down},
-      {"ArrowLeft", key::Left},
-      {"ArrowRight", key::Right},
-      {"Home", {"\0G", 2}},
-      {"End", {"\0O", 2}},
-      {"PageUp", {"\0I", 2}},
-      {"PageDown", {"\0Q", 2}},
-      {"Insert", {"\0R", 2}},
-  }};
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"Enter", key::Enter},       {"Escape", key::Esc},         {"Esc", key::Esc},
+      {"Backspace", key::Backspace}, {"Tab", key::Tab},          {"ArrowUp", key::Up},
+      {"ArrowDown", key::Down},    {"ArrowLeft", key::Left},     {"ArrowRight", key::Right},
+      {"Home", key::Home},         {"End", key::End},            {"PageUp", key::PageUp},
+      {"PageDown", key::PageDown}, {"Insert", key::Insert},      {"Delete", key::Delete},
+  };
   for (const auto& [name, game] : kNamed)
     if (key == name) return std::string(game);
-  if (key == "Delete") return extended('S');
-  if (key == "F12") return extended('\x86');
+  // F11 is the page's own, for full screen.
   if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
     const int n = key.size() == 2 ? key[1] - '0' : (key[1] - '0') * 10 + (key[2] - '0');
-    if (n >= 1 && n <= 10) return extended(static_cast<char>(0x3B + n - 1));
+    if (n != 11) return std::string(key::function(n));
   }
   if (ctrl || alt) return "";
   // A key that types one character has that character as its value.
