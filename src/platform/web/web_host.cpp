@@ -58,14 +58,6 @@ using windowrender::kImageWidth;
 
 double monotonic() { return emscripten_get_now() / 1000.0; }
 
-// Milliseconds until a moment, rounded up so a wait never ends just short
-// of it and comes round again for nothing.
-int millisecondsUntil(double moment, double now) {
-  const double left = moment - now;
-  if (left <= 0) return 0;
-  return static_cast<int>(std::min(std::ceil(left * 1000.0), 2.0e9));
-}
-
 class WebSpeaker : public Speaker {
  public:
   void play(double hz, double seconds) override { page_tone(hz, seconds); }
@@ -166,14 +158,8 @@ class WebHost : public Host {
   // Waits for an event until a moment on the monotonic clock (< 0: as
   // long as it takes), but no longer than the next blink or cursor turn.
   void waitUntil(double deadline) {
-    int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, monotonic());
-    const double phase = page_phase_now();
-    const double turn = windowrender::nextPhaseChange(shown_, phase);
-    if (turn >= 0) {
-      const int untilTurn = millisecondsUntil(turn, phase);
-      wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
-    }
-    page_wait(wait);
+    const double now = monotonic();
+    page_wait(windowrender::waitMilliseconds(shown_, deadline, now, page_phase_now(), true));
     update();
   }
 

@@ -24,14 +24,6 @@ namespace {
 
 #include "window_icon_data.inc"
 
-// Milliseconds until a moment, rounded up so a wait never ends just short
-// of it and comes round again for nothing.
-int millisecondsUntil(double moment, double now) {
-  const double left = moment - now;
-  if (left <= 0) return 0;
-  return static_cast<int>(std::min(std::ceil(left * 1000.0), 2.0e9));
-}
-
 }  // namespace
 
 struct WindowHost::Impl {
@@ -373,13 +365,7 @@ struct WindowHost::Impl {
   // as it takes), but no longer than the next blink or cursor turn.
   void waitUntil(double deadline) {
     const double now = monotonicNow();
-    int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, now);
-    const double phase = phaseNow();
-    const double turn = windowrender::nextPhaseChange(shown, phase);
-    if (turn >= 0 && presented && !minimized) {
-      const int untilTurn = millisecondsUntil(turn, phase);
-      wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
-    }
+    const int wait = windowrender::waitMilliseconds(shown, deadline, now, phaseNow(), presented && !minimized);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, wait)) handle(e);
   }

@@ -83,6 +83,28 @@ double nextPhaseChange(const Screen& screen, double seconds) {
   return (std::floor(seconds / step) + 1) * step;
 }
 
+namespace {
+
+// Milliseconds until a moment, rounded up so a wait never ends just short
+// of it and comes round again for nothing.
+int millisecondsUntil(double moment, double now) {
+  const double left = moment - now;
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min(std::ceil(left * 1000.0), 2.0e9));
+}
+
+}  // namespace
+
+int waitMilliseconds(const Screen& screen, double deadline, double now, double phase, bool seen) {
+  int wait = deadline < 0 ? -1 : millisecondsUntil(deadline, now);
+  const double turn = seen ? nextPhaseChange(screen, phase) : -1;
+  if (turn >= 0) {
+    const int untilTurn = millisecondsUntil(turn, phase);
+    wait = wait < 0 ? untilTurn : std::min(wait, untilTurn);
+  }
+  return wait;
+}
+
 Phases visiblePhases(const Screen& screen, Phases phases) {
   if (!hasBlink(screen)) phases.blinkShown = true;
   if (!showsCursor(screen)) phases.cursorShown = true;

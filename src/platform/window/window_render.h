@@ -37,6 +37,11 @@ Phases phasesAt(double seconds);
 // When the phase a screen depends on next turns, after `seconds`; a
 // negative result when the screen looks the same in every phase.
 double nextPhaseChange(const Screen& screen, double seconds);
+// How long a wait for input may last, in whole milliseconds (-1: as long as
+// it takes): until a deadline on the monotonic clock, now at `now` (a
+// negative deadline: none), but, where the screen is seen, no longer than
+// its next blink or cursor turn after `phase`.
+int waitMilliseconds(const Screen& screen, double deadline, double now, double phase, bool seen);
 // The phases as far as this screen shows them: a screen without blinking
 // cells or cursor looks the same in all of them.
 Phases visiblePhases(const Screen& screen, Phases phases);
