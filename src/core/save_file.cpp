@@ -404,7 +404,7 @@ class PlayerSaveFile : public SaveSlot {
   void write(const std::string& text, OldSave old) override;
 
  private:
-  static void writeInPlace(const std::string& text, OldSave old);
+  static void writeInPlace(const std::string& text, OldSave old, const std::string& dir);
 };
 
 // A file's bytes, or nothing where there is no regular file.
@@ -424,15 +424,16 @@ void putBack(const std::string& name, const std::optional<std::string>& contents
 }
 
 void PlayerSaveFile::write(const std::string& text, OldSave old) {
+  const std::string dir = saveDirectory();
   if (!saveKeeper) {
-    writeInPlace(text, old);
+    writeInPlace(text, old, dir);
     return;
   }
-  const std::string name = saveFilePath();
+  const std::string name = savePathIn(dir);
   const std::string backup = name + ".bak";
   const std::optional<std::string> oldSave = contentsOf(name);
   const std::optional<std::string> oldBackup = old == OldSave::KeptAsBackup ? contentsOf(backup) : std::nullopt;
-  writeInPlace(text, old);
+  writeInPlace(text, old, dir);
   try {
     saveKeeper();
   } catch (const RuntimeFailure&) {
@@ -442,8 +443,7 @@ void PlayerSaveFile::write(const std::string& text, OldSave old) {
   }
 }
 
-void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old) {
-  const std::string dir = saveDirectory();
+void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old, const std::string& dir) {
   if (dir != ".") {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

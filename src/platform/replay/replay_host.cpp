@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cp437.h"
+#include "core/keys.h"
 #include "core/translation.h"
 
 using recording::Event;
@@ -77,11 +78,7 @@ double ReplayHost::monotonicSeconds() {
   // Recordings made before the picture's colour shift read the clock have
   // none of its readings: the replay's own time, moved on by the recorded
   // sleeps, stands in for them.
-  if (!handedOver_) {
-    std::size_t n = next_;
-    while (n < recording_.events.size() && recording_.events[n].kind == Event::Kind::Size) ++n;
-    if (n < recording_.events.size() && recording_.events[n].kind != Event::Kind::Mono) return now_;
-  }
+  if (!handedOver_ && skipSizes() && recording_.events[next_].kind != Event::Kind::Mono) return now_;
   if (const Event* e = take(Event::Kind::Mono, "read the steady clock")) return lastMono_ = e->time;
   // Taken over: the shown host's clock, going on from the recorded one.
   return shown_.monotonicSeconds() - monoOffset_;
@@ -112,7 +109,7 @@ void ReplayHost::pace(double t) {
       if (left <= 0.0005) return;
       continue;
     }
-    if (k == "\x1b") {
+    if (k == key::Esc) {
       handOver();
       return;
     }
@@ -123,7 +120,7 @@ void ReplayHost::pace(double t) {
     std::string again;
     while (again.empty()) again = shown_.readKey(-1);
     realStart_ += shown_.monotonicSeconds() - pausedAt;
-    if (again == "\x1b") {
+    if (again == key::Esc) {
       handOver();
       return;
     }
