@@ -121,8 +121,12 @@ TerminalReply askTerminal(int in, int out, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
-    // A terminal that keeps talking is not answering us.
-    if (got.size() > 4096) break;
+    // A terminal that keeps talking is not answering us; what it sent
+    // still holds the keys typed meanwhile.
+    if (got.size() > 4096) {
+      reply = parseReplies(got, complete);
+      break;
+    }
   }
   return reply;
 }

@@ -159,6 +159,20 @@ TEST(TerminalPictures, AskingTheTerminal) {
     EXPECT_EQ(r.otherBytes, "q") << "the key typed is kept";
     EXPECT_GE(waited, std::chrono::milliseconds(55));
   }
+  {
+    // A terminal that keeps talking is given up on; every byte read from
+    // it is still kept as typed.
+    FakeTerminal t;
+    const std::string typed(5000, 'a');
+    t.say(typed);
+    const termpic::TerminalReply r = termpic::askTerminal(t.gameIn(), t.gameOut(), 2000);
+    EXPECT_FALSE(r.answered);
+    fcntl(t.gameIn(), F_SETFL, O_NONBLOCK);
+    std::string rest(typed.size(), '\0');
+    const ssize_t left = read(t.gameIn(), rest.data(), rest.size());
+    rest.resize(left > 0 ? static_cast<std::size_t>(left) : 0);
+    EXPECT_EQ(r.otherBytes + rest, typed);
+  }
 }
 
 TEST(TerminalPictures, ChoiceFromTheEnvironmentAndTheAnswer) {
