@@ -193,8 +193,9 @@ HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool hav
 std::string usageText() {
   // The path may come from the environment: its control characters are
   // shown, not sent to the terminal.
-  std::string here = saveFilePath().find('/') == std::string::npos ? "./" : "";
-  for (const char c : saveFilePath()) {
+  const std::string path = saveFilePath();
+  std::string here = path.find('/') == std::string::npos ? "./" : "";
+  for (const char c : path) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 0x20 && b != 0x7f) {
       here += c;
