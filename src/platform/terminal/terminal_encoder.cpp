@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/cp437.h"
+#include "platform/terminal/quadrant_cells.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_pictures.h"
 
@@ -311,12 +312,16 @@ struct Encoder::Chafa {
   ChafaSymbolMap* symbols = nullptr;
   // Kept between frames with what it was drawn from.
   ChafaCanvas* canvas = nullptr;
+  // One cell, to turn colours into the terminal's.
+  ChafaCanvas* colours = nullptr;
+  bool drawn = false;
   bool shades = false;  // the Linux console's symbols
   int rows = 0;
   GraphicsPage page;
   std::vector<termupdate::Look> cells;
   ~Chafa() {
     if (canvas) chafa_canvas_unref(canvas);
+    if (colours) chafa_canvas_unref(colours);
     if (symbols) chafa_symbol_map_unref(symbols);
     if (info) chafa_term_info_unref(info);
   }
@@ -366,9 +371,55 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
 
 const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, int rows) {
   Chafa& ch = *chafa_;
-  if (ch.canvas != nullptr && ch.rows == rows && ch.page.pixels == screen.graphics.pixels &&
+  if (ch.drawn && ch.rows == rows && ch.page.pixels == screen.graphics.pixels &&
       ch.page.palette == screen.graphics.palette)
     return ch.cells;
+  ch.cells.assign(static_cast<std::size_t>(kCols) * static_cast<std::size_t>(rows), termupdate::Look{});
+  // The Linux console's shades are not quadrants, and without colours
+  // chafa's own choice of shapes draws the picture: chafa's search there.
+  if (ch.shades || choice_.depth == Depth::Mono)
+    drawWithChafa(screen, rows);
+  else
+    drawInQuadrants(screen, rows);
+  ch.page = screen.graphics;
+  ch.rows = rows;
+  ch.drawn = true;
+  return ch.cells;
+}
+
+// Halves and quadrants of our own, in the terminal's colours as chafa
+// picks them from its palette for the mode.
+void Encoder::drawInQuadrants(const Screen& screen, int rows) {
+  Chafa& ch = *chafa_;
+  if (ch.colours == nullptr) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, 1, 1);
+    chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
+    ch.colours = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+  }
+  // Fewer colours than the picture's want dithering, as strong as chafa's
+  // own ordered pattern is for each of these depths.
+  double dither = 0;
+  if (choice_.depth == Depth::Colors256) dither = 0.1;
+  if (choice_.depth == Depth::Colors16) dither = 0.25;
+  if (choice_.depth == Depth::Colors8) dither = 0.5;
+  const std::vector<QuadrantCell> cells = quadrantCells(screen.graphics, rows, dither);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    int fg = 0, bg = 0;
+    chafa_canvas_set_colors_at(ch.colours, 0, 0, static_cast<gint>(cells[i].fg), static_cast<gint>(cells[i].bg));
+    // Palette numbers in the indexed modes, 0xRRGGBB in direct colour.
+    chafa_canvas_get_raw_colors_at(ch.colours, 0, 0, &fg, &bg);
+    termupdate::Look& l = ch.cells[i];
+    l.fg = std::max(fg, 0);
+    l.bg = std::max(bg, 0);
+    // Two halves that came out in one colour are a blank.
+    l.ch = l.fg == l.bg ? U' ' : cells[i].ch;
+  }
+}
+
+void Encoder::drawWithChafa(const Screen& screen, int rows) {
+  Chafa& ch = *chafa_;
   if (ch.canvas == nullptr || ch.rows != rows) {
     if (ch.canvas != nullptr) chafa_canvas_unref(ch.canvas);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -377,15 +428,12 @@ const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, 
     chafa_canvas_config_set_canvas_mode(config, canvasMode(choice_.depth));
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, ch.symbols);
-    // Fewer colours than the picture's want dithering. chafa's error
-    // diffusion scatters noise over whole regions with 8 or 16 colours (the
-    // dark trees of the lake come out purple); its ordered pattern keeps
-    // them calm. Colours are matched in RGB: the perceptual colour space
-    // costs three times the CPU, too much for the colour shift.
+    // chafa's error diffusion scatters noise over whole regions with 8
+    // colours (the dark trees of the lake come out purple); its ordered
+    // pattern keeps them calm. Colours are matched in RGB: the perceptual
+    // colour space costs three times the CPU.
     if (choice_.depth != Depth::Direct) chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_ORDERED);
-    // The colour shift draws 25 frames a second: the least of chafa's
-    // search, which with halves and quadrants alone misses little (the
-    // shades need the search), and no contrast stretching first.
+    // The shades need chafa's search; plain symbols do with the least.
     if (!ch.shades) chafa_canvas_config_set_work_factor(config, 0.0f);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     // One thread: a frame of 80 x 25 cells is too small to share, and
@@ -393,15 +441,12 @@ const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, 
     chafa_set_n_threads(1);
     ch.canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
-    ch.rows = rows;
   }
   // The page fills the 80 x 25 screen as it did in graphics mode.
   const std::vector<std::uint8_t> image =
       pageImage(screen.graphics, kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight);
   chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
                                kGraphicsWidth * 4);
-  ch.page = screen.graphics;
-  ch.cells.assign(static_cast<std::size_t>(kCols) * static_cast<std::size_t>(rows), termupdate::Look{});
   // Without colours the symbols alone draw the picture, in the terminal's
   // own foreground on its background.
   const bool colours = choice_.depth != Depth::Mono;
@@ -411,13 +456,11 @@ const std::vector<termupdate::Look>& Encoder::symbolCells(const Screen& screen, 
       l.ch = static_cast<char32_t>(chafa_canvas_get_char_at(ch.canvas, c, r));
       if (colours) {
         int fg = 0, bg = 0;
-        // Palette numbers in the indexed modes, 0xRRGGBB in direct colour.
         chafa_canvas_get_raw_colors_at(ch.canvas, c, r, &fg, &bg);
         l.fg = std::max(fg, 0);
         l.bg = std::max(bg, 0);
       }
     }
-  return ch.cells;
 }
 
 // Text printed on the graphics screen stands over the pixels.

@@ -176,6 +176,8 @@ class Encoder : public PictureEncoder {
 
  private:
   std::string textOver(const Screen& screen, const Area& area) const;
+  void drawInQuadrants(const Screen& screen, int rows);
+  void drawWithChafa(const Screen& screen, int rows);
 
   struct Chafa;
   Choice choice_;
