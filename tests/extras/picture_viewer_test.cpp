@@ -266,8 +266,11 @@ TEST_F(PictureTest, ColourShiftFramesComeInOrder) {
   for (int e = 0; e < 256; ++e)
     for (int c = 0; c < 3; ++c) want[e][c] = palette[3 * e + c] / 4;
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    for (int e = 0; e < 256; ++e)
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(frames[k][e][c], want[e][c]) << "frame " << k << " entry " << e;
+    for (int e = 0; e < 256; ++e) {
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(frames[k][e][c], want[e][c]) << "frame " << k << " entry " << e;
+      }
+    }
     if (k > 0) EXPECT_NEAR(times[k] - times[k - 1], 0.04, 1e-9) << "frame " << k;
     // The next round, as the shift's rule has it.
     for (int e = 1; e <= 189; ++e) {
