@@ -271,7 +271,9 @@ TEST_F(PictureTest, ColourShiftFramesComeInOrder) {
         ASSERT_EQ(frames[k][e][c], want[e][c]) << "frame " << k << " entry " << e;
       }
     }
-    if (k > 0) EXPECT_NEAR(times[k] - times[k - 1], 0.04, 1e-9) << "frame " << k;
+    if (k > 0) {
+      EXPECT_NEAR(times[k] - times[k - 1], 0.04, 1e-9) << "frame " << k;
+    }
     // The next round, as the shift's rule has it.
     for (int e = 1; e <= 189; ++e) {
       want[e][0] = std::abs(want[e][0] - 2) & 63;
