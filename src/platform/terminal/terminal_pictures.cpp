@@ -95,22 +95,33 @@ TerminalReply parseReplies(std::string_view bytes, bool& complete) {
 }
 
 TerminalReply askTerminal(int in, int out, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto msLeft = [&] {
+    return std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  };
   std::size_t written = 0;
   while (written < kQuestion.size()) {
     const ssize_t n = write(out, kQuestion.data() + written, kQuestion.size() - written);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Another program on the terminal made it non-blocking: wait for
+      // room, as long as the answer may take.
+      pollfd p{out, POLLOUT, 0};
+      if (poll(&p, 1, static_cast<int>(msLeft())) == 0) return {};
+      continue;
+    }
     if (n <= 0) return {};
     written += static_cast<std::size_t>(n);
   }
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string got;
   bool complete = false;
   TerminalReply reply;
   for (;;) {
     reply = parseReplies(got, complete);
     if (complete) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const long long left = msLeft();
     if (left <= 0) break;
     pollfd p{in, POLLIN, 0};
     const int r = poll(&p, 1, static_cast<int>(left));
@@ -118,7 +129,7 @@ TerminalReply askTerminal(int in, int out, int timeoutMs) {
     if (r <= 0 || !(p.revents & POLLIN)) break;
     char buf[256];
     const ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
     // A terminal that keeps talking is not answering us; what it sent

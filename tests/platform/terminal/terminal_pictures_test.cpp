@@ -160,6 +160,30 @@ TEST(TerminalPictures, AskingTheTerminal) {
     EXPECT_GE(waited, std::chrono::milliseconds(55));
   }
   {
+    // Output made non-blocking by another program, and full: the question
+    // waits for room and is still answered.
+    FakeTerminal t;
+    fcntl(t.gameOut(), F_SETFL, O_NONBLOCK);
+    std::string filler(65536, ' ');
+    while (write(t.gameOut(), filler.data(), filler.size()) > 0) {
+    }
+    std::thread terminal([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::string drained;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (drained.find(termpic::kQuestion) == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        const std::string piece = t.heard();
+        if (piece.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drained += piece;
+      }
+      t.say("\x1b[?62;4c");
+    });
+    const termpic::TerminalReply r = termpic::askTerminal(t.gameIn(), t.gameOut(), 2000);
+    terminal.join();
+    EXPECT_TRUE(r.answered);
+    EXPECT_TRUE(r.sixel);
+  }
+  {
     // A terminal that keeps talking is given up on; every byte read from
     // it is still kept as typed.
     FakeTerminal t;
