@@ -572,6 +572,26 @@ TEST(TerminalPictures, SymbolsInTheTerminalsColours) {
   for (const termupdate::Look& l : mono.symbolCells(page, 25)) EXPECT_EQ(l, (termupdate::Look{l.ch}));
 }
 
+// A flat page comes out as the terminal's nearest colour alone, blanks in
+// it: the dither's steps are too small to reach the next colour with 256,
+// and direct colour is the page's own.
+TEST(TerminalPictures, AFlatPageIsOneColourOfTheTerminals) {
+  Screen page;
+  page.graphicsMode = true;
+  page.graphics.palette[0] = {23, 34, 44};  // 93, 138, 178: next to cube colour 95, 135, 175
+  const struct {
+    Depth depth;
+    int colour;
+  } cases[] = {{Depth::Colors256, 16 + 36 * 1 + 6 * 2 + 3}, {Depth::Direct, 0x5D8AB2}};
+  for (const auto& c : cases) {
+    termpic::Encoder encoder(environment({"TERM=xterm-256color"}, c.depth), {Mode::Symbols, c.depth, false}, true);
+    for (const termupdate::Look& l : encoder.symbolCells(page, 25)) {
+      ASSERT_EQ(l.ch, U' ') << int(c.depth);
+      ASSERT_EQ(l.bg, c.colour) << int(c.depth);
+    }
+  }
+}
+
 // The colour shift: each frame's cells drawn anew from the new palette,
 // the same page again at no cost.
 TEST(TerminalPictures, SymbolCellsFollowThePalette) {
