@@ -191,6 +191,56 @@ ChafaCanvasMode canvasMode(Depth depth) {
 
 constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
 
+// The page's pixel rows as an indexed PNG's image data, width x height
+// with the page shownWidth x shownHeight at its centre, the rest in the
+// palette entry black. A row that repeats the one above is filtered to
+// zeros ("Up"), the others by the pixel on the left ("Sub").
+std::string packedPixels(const GraphicsPage& page, int black, int width, int height, int shownWidth,
+                         int shownHeight) {
+  const int x0 = (width - shownWidth) / 2;
+  const int y0 = (height - shownHeight) / 2;
+  std::vector<int> sourceX(static_cast<std::size_t>(shownWidth));
+  for (int x = 0; x < shownWidth; ++x) sourceX[static_cast<std::size_t>(x)] = x * kGraphicsWidth / shownWidth;
+  const std::size_t stride = 1 + static_cast<std::size_t>(width);
+  std::vector<Bytef> raw(static_cast<std::size_t>(height) * stride, 0);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width)), above;
+  for (int y = 0; y < height; ++y) {
+    std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(black));
+    if (y >= y0 && y < y0 + shownHeight) {
+      const std::uint8_t* source =
+          &page.pixels[static_cast<std::size_t>((y - y0) * kGraphicsHeight / shownHeight) * kGraphicsWidth];
+      for (int x = 0; x < shownWidth; ++x) row[static_cast<std::size_t>(x0 + x)] = source[sourceX[static_cast<std::size_t>(x)]];
+    }
+    Bytef* line = &raw[static_cast<std::size_t>(y) * stride];
+    if (row == above) {
+      line[0] = 2;  // Up: each byte less the one above, all zero
+    } else {
+      // Sub: each byte less the one on its left. The doubled columns then
+      // are zeros, which cost deflate about a third of the frame.
+      line[0] = 1;
+      line[1] = row[0];
+      for (int x = 1; x < width; ++x)
+        line[x + 1] = static_cast<Bytef>(row[static_cast<std::size_t>(x)] - row[static_cast<std::size_t>(x - 1)]);
+      above = row;
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return "";
+  packed.resize(packedSize);
+  return packed;
+}
+
+// The pixel rows, filtered and packed: the costly part, and the same for
+// every frame of the colour shift, which changes only the palette.
+struct PackedPixels {
+  PagePixels pixels;
+  int black = -1, width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+  std::string packed;
+};
+
 // The page as an indexed PNG of a width x height image whose shown part
 // is shownWidth x shownHeight at its centre, the rest black. Written here:
 // chafa sends kitty's pixels uncompressed and iTerm2's as uncompressed
@@ -198,10 +248,10 @@ constexpr const char* kKittyRemoval = "\x1b_Ga=d,d=I,i=4437,q=2\x1b\\";
 // protocol lets the terminal scale an image without smoothing it (kitty's
 // scaling is always linear, iTerm2's inline images have no such
 // parameter), so the page is still enlarged here by its whole-number
-// scale; a row that repeats the one above is filtered to zeros ("Up"),
-// the others by the pixel on the left ("Sub").
+// scale.
 // A byte a pixel in the page's own palette, where RGB would take three.
-std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
+std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight,
+                    PackedPixels& last) {
   // The border needs a black entry: one the palette has, else one the
   // pixels leave unused, else the darkest (all 256 in use and none black).
   std::array<bool, 256> used{};
@@ -240,43 +290,22 @@ std::string pagePng(const GraphicsPage& page, int width, int height, int shownWi
   chunk("IHDR", header);
   chunk("PLTE", palette);
 
-  const int x0 = (width - shownWidth) / 2;
-  const int y0 = (height - shownHeight) / 2;
-  std::vector<int> sourceX(static_cast<std::size_t>(shownWidth));
-  for (int x = 0; x < shownWidth; ++x) sourceX[static_cast<std::size_t>(x)] = x * kGraphicsWidth / shownWidth;
-  const std::size_t stride = 1 + static_cast<std::size_t>(width);
-  std::vector<Bytef> raw(static_cast<std::size_t>(height) * stride, 0);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width)), above;
-  for (int y = 0; y < height; ++y) {
-    std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(black));
-    if (y >= y0 && y < y0 + shownHeight) {
-      const std::uint8_t* source =
-          &page.pixels[static_cast<std::size_t>((y - y0) * kGraphicsHeight / shownHeight) * kGraphicsWidth];
-      for (int x = 0; x < shownWidth; ++x) row[static_cast<std::size_t>(x0 + x)] = source[sourceX[static_cast<std::size_t>(x)]];
-    }
-    Bytef* line = &raw[static_cast<std::size_t>(y) * stride];
-    if (row == above) {
-      line[0] = 2;  // Up: each byte less the one above, all zero
-    } else {
-      // Sub: each byte less the one on its left. The doubled columns then
-      // are zeros, which cost deflate about a third of the frame.
-      line[0] = 1;
-      line[1] = row[0];
-      for (int x = 1; x < width; ++x)
-        line[x + 1] = static_cast<Bytef>(row[static_cast<std::size_t>(x)] - row[static_cast<std::size_t>(x - 1)]);
-      above = row;
-    }
+  if (last.packed.empty() || last.black != black || last.width != width || last.height != height ||
+      last.shownWidth != shownWidth || last.shownHeight != shownHeight || !(last.pixels == page.pixels)) {
+    last.packed = packedPixels(page, black, width, height, shownWidth, shownHeight);
+    last.pixels = page.pixels;
+    last.black = black;
+    last.width = width;
+    last.height = height;
+    last.shownWidth = shownWidth;
+    last.shownHeight = shownHeight;
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    return "";
-  packed.resize(packedSize);
-  chunk("IDAT", packed);
+  if (last.packed.empty()) return "";
+  chunk("IDAT", last.packed);
   chunk("IEND", "");
   return out;
 }
+
 
 // A kitty image: one image id, so a new frame replaces the last; no
 // replies, which would arrive as input; the cursor left where it is;
@@ -319,6 +348,8 @@ struct Encoder::Chafa {
   int rows = 0;
   GraphicsPage page;
   std::vector<termupdate::Look> cells;
+  // The last kitty or iTerm2 image's pixels.
+  PackedPixels packed;
   ~Chafa() {
     if (canvas) chafa_canvas_unref(canvas);
     if (colours) chafa_canvas_unref(colours);
@@ -363,7 +394,7 @@ std::string Encoder::encode(const Screen& screen, const Area& area) {
   if (choice_.mode == Mode::Sixel) {
     out += sixelImage(screen.graphics, width, height, shownWidth, shownHeight);
   } else {
-    const std::string png = pagePng(screen.graphics, width, height, shownWidth, shownHeight);
+    const std::string png = pagePng(screen.graphics, width, height, shownWidth, shownHeight, chafa_->packed);
     out += choice_.mode == Mode::Kitty ? kittyImage(png, p.cols, p.rows) : itermImage(png, p.cols, p.rows);
   }
   return out + textOver(screen, area);

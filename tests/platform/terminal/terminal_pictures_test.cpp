@@ -661,9 +661,15 @@ TEST(TerminalPictures, TheLinuxConsoleGetsOnlyTheShadesItsFontsHave) {
   }
 }
 
+// One encoder draws them in turn, as a game does: each image is the page
+// it was given, whatever came before it.
 TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
   Screen noBlack = bandedPage();
   noBlack.graphics.palette[0] = {1, 2, 3};
+  Screen shifted = noBlack;
+  for (auto& entry : shifted.graphics.palette) entry = {entry[1], entry[2], entry[0]};
+  Screen repainted = shifted;
+  for (int x = 0; x < kGraphicsWidth; ++x) repainted.graphics.pixels[100 * kGraphicsWidth + x] = 4;
   struct Case {
     const char* what;
     Screen page;
@@ -673,11 +679,13 @@ TEST(TerminalPictures, ItermIsThePagePixelForPixelInAPng) {
       {"the cells the page's size", bandedPage(), 8, 16, 640, 400},
       {"a black border", bandedPage(), 9, 18, 648, 414},
       {"a border where the palette has no black", noBlack, 9, 18, 648, 414},
+      {"the same pixels in new colours", shifted, 9, 18, 648, 414},
+      {"new pixels", repainted, 9, 18, 648, 414},
   };
+  termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}),
+                           {Mode::Iterm, Depth::Direct, false}, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    termpic::Encoder encoder(environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}),
-                             {Mode::Iterm, Depth::Direct, false}, true);
     // A window a row taller than the screen: the picture may use all 25.
     const termpic::Area area{0, 0, 25, 26, c.cellWidth, c.cellHeight};
     const termpic::Placement p = termpic::place(Mode::Iterm, area);
