@@ -224,10 +224,12 @@ std::string packedPixels(const GraphicsPage& page, int black, int width, int hei
       above = row;
     }
   }
+  // zlib's default level: its tightest saves 4 % but takes 60 ms where
+  // this takes 6, and a new picture would show that much later.
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
+                Z_DEFAULT_COMPRESSION) != Z_OK)
     return "";
   packed.resize(packedSize);
   return packed;
