@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/cp437.h"
 #include "platform/terminal/quadrant_cells.h"
@@ -73,23 +72,13 @@ Choice choose(const Environment& env, const TerminalReply& reply) {
 
 namespace {
 
-// The page as RGBA, scaled by nearest neighbour into a width x height
-// image whose shown part is shownWidth x shownHeight at its centre; the
-// rest black.
-std::vector<std::uint8_t> pageImage(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
-  std::array<std::array<std::uint8_t, 4>, 256> colours{};
-  for (int i = 0; i < 256; ++i)
-    colours[i] = {eightBitComponent(page.palette[i][0]), eightBitComponent(page.palette[i][1]), eightBitComponent(page.palette[i][2]), 255};
-  std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4, 0);
-  for (std::size_t i = 3; i < image.size(); i += 4) image[i] = 255;
-  const int x0 = (width - shownWidth) / 2;
-  const int y0 = (height - shownHeight) / 2;
-  std::vector<int> sourceX(static_cast<std::size_t>(shownWidth));
-  for (int x = 0; x < shownWidth; ++x) sourceX[x] = x * kGraphicsWidth / shownWidth;
-  for (int y = 0; y < shownHeight; ++y) {
-    const std::uint8_t* row = &page.pixels[static_cast<std::size_t>(y * kGraphicsHeight / shownHeight) * kGraphicsWidth];
-    std::uint8_t* out = &image[(static_cast<std::size_t>(y0 + y) * width + x0) * 4];
-    for (int x = 0; x < shownWidth; ++x, out += 4) std::memcpy(out, colours[row[sourceX[x]]].data(), 4);
+// The page as 320 x 200 RGBA, for chafa to scale to its cells.
+std::vector<std::uint8_t> pageImage(const GraphicsPage& page) {
+  std::vector<std::uint8_t> image(PagePixels::size() * 4);
+  for (std::size_t i = 0; i < PagePixels::size(); ++i) {
+    const auto& e = page.palette[page.pixels[i]];
+    for (int c = 0; c < 3; ++c) image[i * 4 + static_cast<std::size_t>(c)] = eightBitComponent(e[static_cast<std::size_t>(c)]);
+    image[i * 4 + 3] = 255;
   }
   return image;
 }
@@ -476,8 +465,7 @@ void Encoder::drawWithChafa(const Screen& screen, int rows) {
     chafa_canvas_config_unref(config);
   }
   // The page fills the 80 x 25 screen as it did in graphics mode.
-  const std::vector<std::uint8_t> image =
-      pageImage(screen.graphics, kGraphicsWidth, kGraphicsHeight, kGraphicsWidth, kGraphicsHeight);
+  const std::vector<std::uint8_t> image = pageImage(screen.graphics);
   chafa_canvas_draw_all_pixels(ch.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.data(), kGraphicsWidth, kGraphicsHeight,
                                kGraphicsWidth * 4);
   // Without colours the symbols alone draw the picture, in the terminal's
