@@ -328,7 +328,6 @@ std::string itermImage(const std::string& png, int cols, int rows) {
 }  // namespace
 
 struct Encoder::Chafa {
-  ChafaTermInfo* info = nullptr;
   ChafaSymbolMap* symbols = nullptr;
   // Kept between frames with what it was drawn from.
   ChafaCanvas* canvas = nullptr;
@@ -345,14 +344,12 @@ struct Encoder::Chafa {
     if (canvas) chafa_canvas_unref(canvas);
     if (colours) chafa_canvas_unref(colours);
     if (symbols) chafa_symbol_map_unref(symbols);
-    if (info) chafa_term_info_unref(info);
   }
 };
 
 Encoder::Encoder(const Environment& env, Choice choice, bool hasDim)
     : choice_(choice), hasDim_(hasDim), chafa_(std::make_unique<Chafa>()) {
   textDepth_ = env.depth;
-  chafa_->info = detectTermInfo(env);
   chafa_->symbols = chafa_symbol_map_new();
   chafa_->shades = symbolsFor(env) == Symbols::ConsoleShades;
   if (chafa_->shades) {
