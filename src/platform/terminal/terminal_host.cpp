@@ -208,19 +208,7 @@ void appendCapability(const char* name) {
 
 // Writes bytes past curses, which has flushed its own by then.
 void writeRaw(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Another program on the terminal made it non-blocking: wait for room.
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) throw std::runtime_error("the terminal stopped taking output");
-    done += static_cast<std::size_t>(n);
-  }
+  if (!termout::writeAll(STDOUT_FILENO, bytes, -1)) throw std::runtime_error("the terminal stopped taking output");
 }
 
 // How long the terminal may take to answer what it can show. Terminals

@@ -1,5 +1,12 @@
 #include "platform/terminal/terminal_output.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
 #include "core/cp437.h"
 
 namespace termout {
@@ -99,6 +106,29 @@ std::string titleText(std::string_view title) {
     if (c >= 0x20 && c != 0x7F) out += title[i];
   }
   return out;
+}
+
+bool writeAll(int fd, std::string_view bytes, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int wait = -1;
+      if (timeoutMs >= 0) {
+        wait = static_cast<int>(
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+      }
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, wait) == 0) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace termout

@@ -1,5 +1,6 @@
 // Text for the terminal outside curses: the SGR sequence of a cell's
-// colours and the last screen as lines that stay in the scrollback.
+// colours, the last screen as lines that stay in the scrollback, and the
+// write that sends such bytes.
 #pragma once
 
 #include <string>
@@ -36,5 +37,11 @@ TitleSequences titleSequences(std::string_view term, const char* tsl, const char
 // The bytes of a title between `before` and `after`: without control
 // characters, which would end the title early or reach the terminal.
 std::string titleText(std::string_view title);
+
+// Writes all of the bytes to fd, through interrupted writes and, where
+// another program made the terminal non-blocking, waits for room: for at
+// most timeoutMs in all, or for ever when it is negative. False when the
+// terminal would not take them in time or failed.
+bool writeAll(int fd, std::string_view bytes, int timeoutMs);
 
 }  // namespace termout

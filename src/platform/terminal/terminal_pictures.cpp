@@ -101,20 +101,9 @@ TerminalReply askTerminal(int in, int out, int timeoutMs) {
     return std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
   };
-  std::size_t written = 0;
-  while (written < kQuestion.size()) {
-    const ssize_t n = write(out, kQuestion.data() + written, kQuestion.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Another program on the terminal made it non-blocking: wait for
-      // room, as long as the answer may take.
-      pollfd p{out, POLLOUT, 0};
-      if (poll(&p, 1, static_cast<int>(msLeft())) == 0) return {};
-      continue;
-    }
-    if (n <= 0) return {};
-    written += static_cast<std::size_t>(n);
-  }
+  // Room for the question is waited for within the time the answer may
+  // take.
+  if (!termout::writeAll(out, kQuestion, timeoutMs)) return {};
   std::string got;
   bool complete = false;
   TerminalReply reply;
