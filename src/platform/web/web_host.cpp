@@ -87,7 +87,6 @@ class WebHost : public Host {
 
   void present(const Screen& screen) override {
     shown_ = screen;
-    lastShown = screen;
     screenChanged_ = true;
     update();
   }
@@ -163,7 +162,7 @@ class WebHost : public Host {
     update();
   }
 
-  Screen shown_;
+  Screen& shown_ = lastShown;
   bool screenChanged_ = false;  // presented since the last paint
   std::unique_ptr<Screen> painted_;
   windowrender::Phases paintedPhases_;
