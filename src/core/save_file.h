@@ -42,6 +42,9 @@ class SaveSlot {
   virtual std::string read() = 0;
   // Replaces the save with the text, whole or not at all.
   virtual void write(const std::string& text, OldSave old) = 0;
+  // Whether the save there belongs to another game than the one in play
+  // (a replay handed over its game): the next save keeps it as the backup.
+  virtual bool holdsAnotherGame() { return false; }
 };
 
 // The player's save1.tlk. A save is written to a fresh file beside the old

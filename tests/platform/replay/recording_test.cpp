@@ -281,14 +281,26 @@ std::string fileText(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A fresh working directory for the test's life, holding the player's save.
+struct PlayersDirectory {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("valtakoura-replay-saves-" + std::to_string(::getpid()));
+  std::filesystem::path old = std::filesystem::current_path();
+  PlayersDirectory() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  }
+  ~PlayersDirectory() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("valtakoura-replay-saves-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  const PlayersDirectory here;
   {
     Watcher w;
     w.host.type("z");
@@ -306,8 +318,38 @@ TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched)
     EXPECT_EQ(saveSlot().read(), "the player's save");
   }
   EXPECT_EQ(&saveSlot(), &playerSaveFile());
-  fs::current_path(old);
-  fs::remove_all(dir);
+}
+
+// The handed-over game is not the one in the player's save: its first save
+// keeps that as save1.tlk.bak, whatever the caller asked; later ones, or
+// any after the player has loaded their own, replace as usual.
+TEST(ReplaySavesTest, TheFirstSaveOfAHandedOverGameKeepsThePlayersSave) {
+  namespace fs = std::filesystem;
+  for (const bool loadedFirst : {false, true}) {
+    const PlayersDirectory here;
+    Watcher w;
+    w.host.type("z");
+    ReplayHost replay(w.host, parsed("key 0.5 k\n"), {.speed = 0, .watchKeys = false});
+    ReplaySaves saves(replay, {});
+    EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "while it replays the game has a copy of its own";
+    EXPECT_EQ(replay.readKey(-1), "k");
+    EXPECT_EQ(replay.readKey(-1), "z");
+    if (loadedFirst) {
+      EXPECT_EQ(saveSlot().read(), "the player's save");
+      EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "the player loaded their own game";
+      saveSlot().write("first", OldSave::Replaced);
+      EXPECT_FALSE(fs::exists("save1.tlk.bak"));
+      continue;
+    }
+    EXPECT_TRUE(saveSlot().holdsAnotherGame());
+    saveSlot().write("first", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "first");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+    EXPECT_FALSE(saveSlot().holdsAnotherGame());
+    saveSlot().write("second", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "second");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+  }
 }
 
 TEST(ReplaySavesTest, NoSaveOrAnUnreadableOneFailsToLoadAsTheFileDid) {
