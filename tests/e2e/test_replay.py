@@ -216,9 +216,47 @@ def a_handed_over_game_keeps_the_players_save(binary):
                 check(f.read() == theirs, "the second save replaced the backup", p)
 
 
+def a_recording_cut_short_says_so_at_the_end(binary):
+    """Under a file size limit the recording stops at its last whole line,
+    the game plays on and is not killed by SIGXFSZ, and at the end it says
+    where the recording stops and why, with status 1. The recording still
+    replays up to there."""
+    with Pane("record-limit", binary) as p:
+        rec = os.path.join(p.workdir, "game.rec")
+        # dash counts the limit in blocks of 512 bytes.
+        p.run_game("--record", rec, "NOFOTO", prefix="ulimit -f 1;")
+        p.wait_for("UUSI PELI")
+        p.keys("Enter")
+        p.wait_for("Seuraava viikko")
+        p.wait_until(lambda: os.path.getsize(rec) > 0, "the recording's first lines")
+        for _ in range(40):
+            p.keys("Down")
+        # 40 rows down from the first of twelve: the fifth.
+        p.wait_until(lambda: p.style_of("Sotilaat").fg != p.style_of("Imago").fg, "the keys past the limit")
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type_line("k")
+        check(p.exit_status() == 1, "the game did not end with status 1", p)
+        with open(rec) as f:
+            recording = f.read()
+        lines = recording.count("\n")
+        check(0 < len(recording) <= 512 and recording.endswith("\n"),
+              f"the recording is not cut back to whole lines: {len(recording)} bytes", p)
+        shown = _above_exit(p)
+        check(any("Kiitos kun pelasit." in line for line in shown), "the game did not play on to its end", p)
+        want = f"valtakoura: the recording {rec} is incomplete: it stops after line {lines}, where writing failed: File too large"
+        # Wrapped at the pane's edge, where a blank may fall.
+        check(want.replace(" ", "") in "".join(shown).replace(" ", ""), "the end does not say where the recording stops", p)
+        replay = subprocess.run([os.path.abspath(binary), "--replay", rec, "--headless", "--dump"], cwd=p.workdir,
+                                capture_output=True, text=True)
+        check(replay.returncode == 0 and "Seuraava viikko" in replay.stdout,
+              f"the cut recording does not replay: {replay.stderr}", p)
+
+
 TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
                                   a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game,
-                                  the_title_tells_a_replay, a_handed_over_game_keeps_the_players_save]}
+                                  the_title_tells_a_replay, a_handed_over_game_keeps_the_players_save,
+                                  a_recording_cut_short_says_so_at_the_end]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -1,5 +1,7 @@
 // The recording's text format, the recorder and the player of a recording.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -279,6 +281,53 @@ TEST(ReplayHostTest, EscHandsTheGameToThePlayer) {
 std::string fileText(const char* name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A write that fails ends the recording at its last whole line and says so;
+// nothing written before the limit is lost, nothing after it half written.
+TEST(RecordingFileTest, AFailedWriteStopsAtTheLastWholeLineAndSaysWhere) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-" + std::to_string(::getpid()))).string();
+  const struct Case {
+    rlim_t limit;
+    std::string kept;
+    std::string problem;
+  } cases[] = {
+      {0, "", "the recording " + path + " is empty: writing it failed: File too large"},
+      {40, "header\nline 2\n", "the recording " + path + " is incomplete: it stops after line 2, where writing failed: File too large"},
+      {1000, "header\nline 2\nline 3 which is long enough to pass forty bytes\nline 4\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::unique_ptr<RecordingFile> file = RecordingFile::create(path, error);
+    ASSERT_TRUE(file) << error;
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limited = old;
+    limited.rlim_cur = c.limit;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    for (const char* lines : {"header\nline 2\n", "line 3 which is long enough to pass forty bytes\n", "line 4\n"})
+      file->write(lines);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(fileText(path.c_str()), c.kept) << c.limit;
+    EXPECT_EQ(file->problem(), c.problem);
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(RecordingFileTest, AnythingButARegularFileIsRefusedAtOnce) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-fifo-" + std::to_string(::getpid()))).string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, why] : {std::pair<std::string, std::string>{fifo, "not a regular file"},
+                                  {"/dev/full", "not a regular file"},
+                                  {"/", "a directory"},
+                                  {"/no/such/directory/game.rec", "No such file or directory"}}) {
+    std::string error;
+    EXPECT_FALSE(RecordingFile::create(path, error)) << path;
+    EXPECT_EQ(error, why) << path;
+  }
+  std::filesystem::remove(fifo);
 }
 
 // A fresh working directory for the test's life, holding the player's save.
