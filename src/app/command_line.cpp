@@ -12,6 +12,7 @@
 #include "core/translation.h"
 #include "platform/system/clock.h"
 #ifndef __EMSCRIPTEN__
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_pictures.h"
 #endif
 
@@ -78,7 +79,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in (made on the first save)"},
     {"XDG_DATA_HOME", "where an installed game keeps its valtakoura/ directory (~/.local/share)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
-    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
+    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset or no number)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
@@ -173,12 +174,30 @@ std::string environmentProblem(const std::function<const char*(const char*)>& va
   if (const std::string pictures = value("VALTAKOURA_PICTURES"); !pictures.empty() && !termpic::parseModeName(pictures, mode))
     return "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not '" + pictures + "'";
 #endif
+  // Read for every picture and catalogue: a missing one would show as a
+  // picture or a language that is not there.
+  if (const std::string dir = value("VALTAKOURA_DATA_DIR"); !dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return "VALTAKOURA_DATA_DIR names a missing directory: " + dir;
+    if (!std::filesystem::is_directory(dir, ec)) return "VALTAKOURA_DATA_DIR names a file, not a directory: " + dir;
+  }
   if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
     std::error_code ec;
     if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;
     if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
       return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
   }
+  return "";
+}
+
+std::string environmentWarning(const std::function<const char*(const char*)>& variable) {
+#ifndef __EMSCRIPTEN__
+  if (const char* delay = variable("ESCDELAY"); !terminput::escapeDelayUsable(delay))
+    return "ESCDELAY takes milliseconds (0 to 60000), not '" + std::string(delay) + "': waiting " +
+           std::to_string(terminput::kDefaultEscapeDelayMs);
+#else
+  (void)variable;
+#endif
   return "";
 }
 

@@ -47,6 +47,10 @@ inline constexpr const char* kTryHelp = "Try 'valtakoura --help' for more inform
 // `variable` reads one (nullptr when unset), as getenv does.
 std::string environmentProblem(const std::function<const char*(const char*)>& variable);
 
+// What is wrong with a variable the game shares with other programs
+// (ESCDELAY), or "": said once, and the game starts with its default.
+std::string environmentWarning(const std::function<const char*(const char*)>& variable);
+
 enum class HostChoice { Terminal, Window };
 // Where the game is shown: as the options say; else in the terminal when
 // standard input is one, in the window when there is a display (DISPLAY or

@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
     return 2;
   }
+  if (const std::string warning = environmentWarning(std::getenv); !warning.empty())
+    std::fprintf(stderr, "valtakoura: warning: %s\n", printable(warning).c_str());
   Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
@@ -209,6 +211,8 @@ int main(int argc, char** argv) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
     std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", printable(problem).c_str(), known.c_str());
+    // A wrong --lang is a wrong command line.
+    if (!options.language.empty() && options.replay.empty()) std::fprintf(stderr, "%s\n", kTryHelp);
     return 2;
   }
   useCatalogue(std::move(catalogue));

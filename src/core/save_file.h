@@ -84,7 +84,6 @@ void saveGame(const GameState& state, OldSave old = OldSave::Replaced);
 // Reads the save into the state; a missing or damaged save is a failure.
 void loadSave(GameState& state);
 
-// The system's reason for a failure in the game's language where the
-// catalogue has it (the common ones), else as the system says it, else
-// the failure's own description.
+// The system's reason for a failure in the game's language (systemReason),
+// else the reason it was given, else the failure's own description.
 std::string failureReason(const RuntimeFailure& failure);
