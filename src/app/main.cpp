@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   }
   if (const std::string warning = environmentWarning(std::getenv); !warning.empty())
     std::fprintf(stderr, "valtakoura: warning: %s\n", printable(warning).c_str());
-  Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
+  Session session{options, options.tail, chosenLanguage(options, std::getenv, availableLanguages()), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
   Catalogue catalogue;
