@@ -294,7 +294,8 @@ TEST(RecordingFileTest, AFailedWriteStopsAtTheLastWholeLineAndSaysWhere) {
     std::string problem;
   } cases[] = {
       {0, "", "the recording " + path + " is empty: writing it failed: File too large"},
-      {40, "header\nline 2\n", "the recording " + path + " is incomplete: it stops after line 2, where writing failed: File too large"},
+      {40, "header\nline 2\n",
+       "the recording " + path + " is incomplete: it stops after line 2, where writing failed: File too large"},
       {1000, "header\nline 2\nline 3 which is long enough to pass forty bytes\nline 4\n", ""},
   };
   for (const Case& c : cases) {
