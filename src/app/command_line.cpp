@@ -77,7 +77,7 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
-    {"LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "the desktop's language, when neither of those is given"},
+    {"LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "the desktop's language, where neither --lang nor VALTAKOURA_LANG chooses one"},
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in (made on the first save)"},
     {"XDG_DATA_HOME", "where an installed game keeps its valtakoura/ directory (~/.local/share)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},

@@ -88,7 +88,7 @@ TEST(CommandLine, WhereTheGameIsShown) {
 
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
   const std::string usage = usageText();
-  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "ESCDELAY", "save1.tlk"})
+  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "ESCDELAY", "save1.tlk", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
