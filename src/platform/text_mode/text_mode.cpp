@@ -1,12 +1,12 @@
-#include "platform/window/window_render.h"
+#include "platform/text_mode/text_mode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "platform/window/window_font.h"
+#include "platform/text_mode/vga_font.h"
 
-namespace windowrender {
+namespace textmode {
 
 namespace {
 
@@ -37,14 +37,14 @@ void drawCell(const Screen& screen, Phases phases, int row, int col, Image& imag
   const bool glyphShown = !(cell.attr.blink && !screen.graphicsMode && !phases.blinkShown);
   const bool cursorHere = showsCursor(screen) && phases.cursorShown && screen.cursorRow == row &&
                           cursorColumn(screen) == col;
-  const int left = (col - 1) * windowfont::kGlyphWidth;
-  const int top = (row - 1) * windowfont::kGlyphHeight;
-  const windowfont::Glyph& glyph = windowfont::glyph(cell.ch);
-  for (int y = 0; y < windowfont::kGlyphHeight; ++y) {
+  const int left = (col - 1) * vgafont::kGlyphWidth;
+  const int top = (row - 1) * vgafont::kGlyphHeight;
+  const vgafont::Glyph& glyph = vgafont::glyph(cell.ch);
+  for (int y = 0; y < vgafont::kGlyphHeight; ++y) {
     const bool underline = cursorHere && y >= kCursorFirstLine && y <= kCursorLastLine;
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
     Pixel* out = &image[static_cast<std::size_t>((top + y) * kImageWidth + left)];
-    for (int x = 0; x < windowfont::kGlyphWidth; ++x)
+    for (int x = 0; x < vgafont::kGlyphWidth; ++x)
       out[x] = underline || (glyphShown && ((bits >> (7 - x)) & 1)) ? fg : bg;
   }
 }
@@ -193,4 +193,4 @@ void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint
   }
 }
 
-}  // namespace windowrender
+}  // namespace textmode

@@ -8,7 +8,7 @@
 
 #include "core/screen.h"
 
-namespace windowrender {
+namespace textmode {
 
 inline constexpr int kImageWidth = 640;
 inline constexpr int kImageHeight = 400;
@@ -80,4 +80,4 @@ Rect fitImage(int outputWidth, int outputHeight, bool aspect);
 void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
                 int left, int top);
 
-}  // namespace windowrender
+}  // namespace textmode
