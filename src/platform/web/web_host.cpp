@@ -16,9 +16,9 @@
 #include "core/game.h"
 #include "core/save_file.h"
 #include "core/screen.h"
-#include "platform/web/web_input.h"
-#include "platform/text_mode/vga_font.h"
 #include "platform/text_mode/text_mode.h"
+#include "platform/text_mode/vga_font.h"
+#include "platform/web/web_input.h"
 
 // The waits give the browser its thread back (Asyncify), so that it can
 // deliver the events they wait for.

@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "platform/system/clock.h"
-#include "platform/window/speaker_sdl.h"
-#include "platform/window/window_input.h"
 #include "platform/text_mode/text_mode.h"
+#include "platform/window/speaker_sdl.h"
+#include "platform/window/window_fit.h"
+#include "platform/window/window_input.h"
 #include "platform/window/window_x11.h"
 
 using textmode::kImageHeight;
@@ -205,7 +206,7 @@ struct WindowHost::Impl {
     directSurface = surface;
     directWidth = surface->w;
     directHeight = surface->h;
-    const textmode::Rect fit = textmode::fitImage(surface->w, surface->h, options.aspect);
+    const windowfit::Rect fit = windowfit::fitImage(surface->w, surface->h, options.aspect);
     const int k = fit.w / kImageWidth;
     const bool whole = k >= 1 && fit.w == k * kImageWidth && fit.h == k * kImageHeight;
     if (!whole) all = true;
@@ -213,7 +214,7 @@ struct WindowHost::Impl {
     const int first = all ? 0 : (rows.first - 1) * 16;
     const int end = all ? kImageHeight : rows.last * 16;
     if (whole) {
-      textmode::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
+      windowfit::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
                              surface->pitch / 4, fit.x, fit.y);
     } else {
       stretchDirect(surface, fit);
@@ -228,7 +229,7 @@ struct WindowHost::Impl {
 
   // As the renderer does it: whole multiples at least as large, then
   // smoothly down, so the rows stay even and sharp.
-  void stretchDirect(SDL_Surface* surface, const textmode::Rect& fit) {
+  void stretchDirect(SDL_Surface* surface, const windowfit::Rect& fit) {
     const int k = std::max({1, (fit.w + kImageWidth - 1) / kImageWidth, (fit.h + kImageHeight - 1) / kImageHeight});
     if (stretchPixels == nullptr || stretchPixels->w != k * kImageWidth ||
         stretchPixels->format->format != surface->format->format) {
@@ -236,7 +237,7 @@ struct WindowHost::Impl {
       stretchPixels = SDL_CreateRGBSurfaceWithFormat(0, k * kImageWidth, k * kImageHeight, 32, surface->format->format);
       if (stretchPixels == nullptr) return;
     }
-    textmode::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
+    windowfit::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
                            stretchPixels->pitch / 4, 0, 0);
     SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SoftStretchLinear(stretchPixels, nullptr, surface, &target);
@@ -247,7 +248,7 @@ struct WindowHost::Impl {
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    const textmode::Rect fit = textmode::fitImage(outW, outH, options.aspect);
+    const windowfit::Rect fit = windowfit::fitImage(outW, outH, options.aspect);
     const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
+#include "core/game.h"
 #include "core/keys.h"
 #include "extras/picture_viewer.h"
 #include "platform/headless/headless_host.h"
-#include "platform/text_mode/vga_font.h"
 #include "platform/text_mode/text_mode.h"
-#include "core/cp437.h"
-#include "core/game.h"
+#include "platform/text_mode/vga_font.h"
 #include "title/main_menu.h"
 
 namespace {
