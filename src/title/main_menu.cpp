@@ -1,5 +1,6 @@
 #include "title/main_menu.h"
 
+#include <string>
 #include <string_view>
 
 #include "extras/credits.h"
@@ -114,14 +115,14 @@ void titleLoop(Game& game) {
     drawTitleScreen(game);
     drawMenuRows(game);
     for (bool acted = false; !acted;) {
-      s.keyText = game.console.nextKey();
-      if (s.keyText == key::Up) {
+      const std::string pressed = game.console.nextKey();
+      if (pressed == key::Up) {
         s.mainMenuChoice = rowAbove(s.mainMenuChoice, 5);
         drawMenuRows(game);
-      } else if (s.keyText == key::Down) {
+      } else if (pressed == key::Down) {
         s.mainMenuChoice = rowBelow(s.mainMenuChoice, 5);
         drawMenuRows(game);
-      } else if (s.keyText == key::Enter) {
+      } else if (pressed == key::Enter) {
         switch (static_cast<int>(s.mainMenuChoice)) {
           case 1: gameScreen(game);
           case 2: loadSave(s); gameScreen(game);
