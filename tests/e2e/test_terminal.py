@@ -167,6 +167,55 @@ def signals_restore_the_terminal(binary):
                   f"after {sig.name} the terminal has only {sorted(modes)}", p)
 
 
+def same_modes_as_before(p):
+    """Whether the shell's terminal modes are the ones saved in before.txt."""
+    p.type_line("clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-SAME || echo MODES-CHANGED")
+    p.wait_until(lambda: p.find("MODES-SAME") or p.find("MODES-CHANGED"), "the modes compared")
+    return p.find("MODES-SAME") is not None
+
+
+def ctrl_s_stops_nothing(binary):
+    # With XON/XOFF flow control on, a Ctrl-S (typed, or 0x13 in a paste)
+    # stops every byte the game writes until a Ctrl-Q. The game turns it off
+    # while it runs and gives it back on every way out: quit, a stop, a
+    # fatal signal.
+    def game_with_flow_control(p):
+        p.run_shell()
+        p.type_line("stty ixon; stty -g >before.txt")
+        p.type_line(p.game_command("NOFOTO"))
+        p.wait_for("UUSI PELI")
+
+    def moves_after_ctrl_s(p, what):
+        before = highlighted(p)
+        p.keys("C-s")
+        p.send_bytes(b"\x13")
+        p.keys("Down" if before == ["UUSI PELI"] else "Up")
+        p.wait_until(lambda: highlighted(p) not in ([], before), f"the highlight to move after Ctrl-S {what}")
+
+    with Pane("ixon", binary) as p:
+        game_with_flow_control(p)
+        moves_after_ctrl_s(p, "at the start")
+        p.keys("C-z")
+        p.wait_for("Stopped")
+        check(same_modes_as_before(p), "the shell got other modes while the game was stopped", p)
+        p.type_line("fg")
+        p.wait_for("MADE IN FINLAND")
+        moves_after_ctrl_s(p, "after a stop")
+        p.keys("Up", "Enter")  # EXIT
+        p.wait_for("Kiitos kun pelasit")
+        p.wait_for("PROMPT>")
+        check(same_modes_as_before(p), "the modes after the game are not the ones before", p)
+
+    with Pane("ixon-signal", binary) as p:
+        game_with_flow_control(p)
+        moves_after_ctrl_s(p, "")
+        pid = p.game_pid()
+        os.kill(pid, signal.SIGTERM)
+        p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die")
+        p.wait_gone("UUSI PELI")
+        check(same_modes_as_before(p), "the modes after SIGTERM are not the ones before", p)
+
+
 def file_size_signal_is_ignored(binary):
     # SIGXFSZ would end the game in the middle of a save; ignored, the
     # write fails with EFBIG instead and the game goes on.
@@ -356,7 +405,7 @@ TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, mono
                                  signals_restore_the_terminal, file_size_signal_is_ignored,
                                  ignored_signals_stay_ignored, suspend_and_resume, unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
                                  keys_right_after_a_resize, resizes_between_keys, stops_from_outside_repaint,
-                                 terminal_replies_on_the_game_screen]}
+                                 terminal_replies_on_the_game_screen, ctrl_s_stops_nothing]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -162,6 +162,20 @@ void TerminalSession::setUp() {
   typeahead(-1);
   curs_set(0);
   if (has_colors()) start_color();
+  noFlowControl();
+}
+
+// Output flow control off while the game runs, as full-screen programs
+// have it: with it on (cbreak leaves it so), a Ctrl-S typed or pasted stops
+// every screen, and even a fatal signal's restoring, until a Ctrl-Q. Curses
+// keeps these modes as the game's own, to put back after a stop; leaving
+// full-screen mode, a stop included, puts the shell's back, and a fatal
+// signal the ones saved before.
+void TerminalSession::noFlowControl() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
 }
 
 void TerminalSession::undoAll() {

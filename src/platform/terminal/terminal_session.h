@@ -26,6 +26,7 @@ class TerminalSession {
 
  private:
   void setUp();
+  void noFlowControl();
   void undoAll();
 
   std::vector<std::function<void()>> undo_;
