@@ -50,6 +50,7 @@ using termsession::terminalProblem;
 using termsignal::appendRestore;
 using termsignal::g_continued;
 using termsignal::g_stopRequested;
+using termsignal::g_stringOpen;
 using termsignal::g_wakePipe;
 using termsignal::inForeground;
 using termsignal::kResizeByte;
@@ -281,7 +282,9 @@ class TerminalHost : public Host {
         }
         bytes += pictures_->encode(shown_, pictureArea(area));
         bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
+        g_stringOpen = 1;
         writeRaw(bytes);
+        g_stringOpen = 0;
       }
       pictureShown_ = true;
       return;

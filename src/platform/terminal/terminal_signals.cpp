@@ -11,6 +11,7 @@ SignalRestore g_restore;
 volatile std::sig_atomic_t g_cursesActive = 0;
 volatile std::sig_atomic_t g_stopRequested = 0;
 volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_stringOpen = 0;
 int g_wakePipe[2] = {-1, -1};
 
 // Every signal whose default is to end the process: each of them puts the
@@ -28,16 +29,27 @@ std::vector<int> fatalSignals() {
   return s;
 }
 
+namespace {
+
+// write(2) is async-signal-safe; curses and stdio are not.
+void writeNow(const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
 extern "C" void onFatalSignal(int sig) {
   if (g_cursesActive) {
     g_cursesActive = 0;
-    // write(2) and tcsetattr are async-signal-safe; curses is not.
-    std::size_t done = 0;
-    while (done < g_restore.length) {
-      const ssize_t n = write(STDOUT_FILENO, g_restore.sequence + done, g_restore.length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    // A picture cut off inside its string would take the restoring for
+    // more of its data: the string ends first.
+    if (g_stringOpen) writeNow("\x1b\\", 2);
+    writeNow(g_restore.sequence, g_restore.length);
     if (g_restore.haveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
   }
   // Die of the same signal, so the parent sees what happened.

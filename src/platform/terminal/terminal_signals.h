@@ -29,6 +29,10 @@ extern volatile std::sig_atomic_t g_stopRequested;
 // The process went on after a stop, its own or SIGSTOP's (which cannot be
 // caught): the terminal is taken back and the whole screen painted again.
 extern volatile std::sig_atomic_t g_continued;
+// Set while a picture is written: what has gone out may end inside a
+// control string (a sixel's DCS, kitty's APC, iTerm2's OSC), which a fatal
+// signal then ends (ST) before it puts the terminal back.
+extern volatile std::sig_atomic_t g_stringOpen;
 // A stop asked for or the window changed size: the handler writes a byte
 // here, so a wait for keys wakes up at once even when the signal comes
 // just before it starts.
