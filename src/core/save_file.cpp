@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -38,6 +39,26 @@ struct FileSizeSignalIgnored {
     ::sigaction(SIGXFSZ, &ignore, &old);
   }
   ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &old, nullptr); }
+};
+
+// The temporary file of the save being written, for a fatal signal's
+// handler to remove: a fixed buffer and a flag, as a handler may neither
+// allocate nor lock. A name too long for it is left to the next save's
+// tidying.
+char unfinishedPath[4096];
+volatile std::sig_atomic_t unfinished = 0;
+
+struct UnfinishedSave {
+  explicit UnfinishedSave(const std::string& path) {
+    if (path.size() >= sizeof unfinishedPath) return;
+    std::memcpy(unfinishedPath, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    unfinished = 1;
+  }
+  ~UnfinishedSave() { finished(); }
+  UnfinishedSave(const UnfinishedSave&) = delete;
+  UnfinishedSave& operator=(const UnfinishedSave&) = delete;
+  void finished() { unfinished = 0; }
 };
 
 // The temporary files a save writes first are called save1.tlk.XXXXXX.
@@ -205,6 +226,7 @@ void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old, const st
   const FileSizeSignalIgnored sizeLimitFails;
   Descriptor file{::mkostemp(fresh.data(), O_CLOEXEC)};
   if (file.fd < 0) failFromSystem("Path/File access error", errno);
+  UnfinishedSave unfinishedFile(fresh);
   const auto giveUp = [&](const char* description, int error) {
     ::unlink(fresh.c_str());
     failFromSystem(description, error);
@@ -229,6 +251,7 @@ void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old, const st
     ::unlink(fresh.c_str());
     throw;
   }
+  unfinishedFile.finished();
   // Its data is on disk already (fsync); only the lock goes with it.
   const int fd = file.fd;
   file.fd = -1;
@@ -248,6 +271,12 @@ SaveSlot& playerSaveFile() {
 }
 
 void keepSavesWith(std::function<void()> keep) { saveKeeper = std::move(keep); }
+
+void removeUnfinishedSave() {
+  if (!unfinished) return;
+  unfinished = 0;
+  ::unlink(unfinishedPath);
+}
 
 SaveInMemory SaveInMemory::holding(std::string text) {
   SaveInMemory slot;

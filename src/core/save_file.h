@@ -52,6 +52,10 @@ SaveSlot& playerSaveFile();
 // the file system keeps the save itself.
 void keepSavesWith(std::function<void()> keep);
 
+// For a fatal signal's handler (async-signal-safe): removes the temporary
+// file of a save that was being written, which would otherwise stay.
+void removeUnfinishedSave();
+
 // A save held in memory: what the recorded game found (a text, nothing, or
 // something it could not read, with that failure's text).
 class SaveInMemory : public SaveSlot {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/save_file.h"
+
 namespace termsignal {
 
 SignalRestore g_restore;
@@ -44,6 +46,7 @@ void writeNow(const char* bytes, std::size_t length) {
 }  // namespace
 
 extern "C" void onFatalSignal(int sig) {
+  removeUnfinishedSave();
   if (g_cursesActive) {
     g_cursesActive = 0;
     // A picture cut off inside its string would take the restoring for
