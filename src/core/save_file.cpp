@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr std::size_t kLargestSave = 64 * 1024;
-
 // Lets a write past the file size limit fail with EFBIG, as a full disk
 // does, instead of killing the program with SIGXFSZ.
 struct FileSizeSignalIgnored {

@@ -2,10 +2,15 @@
 // every stored value must fall in.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 struct GameState;
+
+// The longest a save file may be: the game writes a few hundred bytes, and
+// a longer text is no save of its, wherever it comes from.
+inline constexpr std::size_t kLargestSave = 64 * 1024;
 
 // The three lines of the save file, CR LF ended, in code page 437.
 std::string saveFileText(const GameState& state);

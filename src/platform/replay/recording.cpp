@@ -273,8 +273,14 @@ std::string readSave(std::string_view rest, Recording& rec) {
   } else {
     save.kind = StartSave::Kind::Text;
   }
+  // Capped as a save file is, before and after the escapes (\xNN, four
+  // characters a byte) are read: a save line of megabytes would take the
+  // replay gigabytes.
+  const std::string tooLong = "a save longer than any save file (" + std::to_string(kLargestSave / 1024) + " KiB)";
+  if (rest.size() > 4 * kLargestSave + 2) return tooLong;
   const std::optional<std::string> bytes = unquoted(rest);
   if (!bytes) return "bad save text";
+  if (bytes->size() > kLargestSave) return tooLong;
   save.text = *bytes;
   rec.save = std::move(save);
   return "";
