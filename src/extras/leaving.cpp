@@ -5,8 +5,8 @@
 #include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
-#include "core/translation.h"
 #include "core/save_file.h"
+#include "core/translation.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "extras/credits.h"
-#include "extras/story.h"
 #include "core/cp437.h"
 #include "core/game.h"
-#include "extras/leaving.h"
 #include "core/menu.h"
 #include "core/save_file.h"
 #include "core/translation.h"
+#include "extras/credits.h"
+#include "extras/leaving.h"
+#include "extras/story.h"
 #include "week/game_screen.h"
 
 namespace {

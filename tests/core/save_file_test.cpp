@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "screen_test.h"
 #include "core/translation.h"
+#include "screen_test.h"
 #include "title/startup.h"
 #include "week/game_screen.h"
 #include "week_from_state.h"

@@ -1,4 +1,6 @@
 // The recording's text format, the recorder and the player of a recording.
+#include "platform/replay/recording.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include "core/save_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recorder.h"
-#include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
 
 namespace {

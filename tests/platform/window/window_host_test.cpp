@@ -2,9 +2,8 @@
 // renderer: what it shows is read back from the renderer, pixel by pixel.
 #include "platform/window/window_host.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
