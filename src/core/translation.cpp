@@ -201,7 +201,9 @@ class MoFile {
 
  private:
   static constexpr std::uint32_t kMagic = 0x950412de;
-  std::uint32_t byteAt(std::size_t i) const { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[i])); }
+  std::uint32_t byteAt(std::size_t i) const {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[i]));
+  }
 
   std::string_view bytes_;
   bool bigEndian_ = false;

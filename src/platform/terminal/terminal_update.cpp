@@ -393,8 +393,7 @@ std::vector<Writer::EraseStart> Writer::eraseStarts(const Changes& changes, cons
     // The top left is the clear's.
     if (row > 0) starts.push_back({changes.before[r] + rowsOnErased[r], row, 0});
     if (changes.first[r] > 0 && changes.first[r] < cols)
-      starts.push_back(
-          {changes.before[r] + fromFirstOnErased[r] + rowsOnErased[r + 1], row, changes.first[r]});
+      starts.push_back({changes.before[r] + fromFirstOnErased[r] + rowsOnErased[r + 1], row, changes.first[r]});
   }
   std::sort(starts.begin(), starts.end(), [](const EraseStart& a, const EraseStart& b) { return a.guess < b.guess; });
   return starts;

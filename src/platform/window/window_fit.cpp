@@ -37,7 +37,8 @@ void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint
       for (int i = 0; i < k; ++i) *out++ = src[x];
     const std::uint32_t* first = destination + static_cast<std::ptrdiff_t>(top + y * k) * pitch + left;
     for (int j = 1; j < k; ++j)
-      std::copy(first, first + textmode::kImageWidth * k, destination + static_cast<std::ptrdiff_t>(top + y * k + j) * pitch + left);
+      std::copy(first, first + textmode::kImageWidth * k,
+                destination + static_cast<std::ptrdiff_t>(top + y * k + j) * pitch + left);
   }
 }
 
