@@ -1,5 +1,6 @@
 // The bar under the screen, its words, and the status line where the page
 // says what happened.
+import { keyDown } from './keys.js';
 import { focusScreen } from './screen.js';
 import {
   currentLanguage, languages, showWords, tr, trIn, trcIn,
@@ -11,6 +12,8 @@ const select = document.getElementById('language');
 const hint = document.getElementById('hint');
 
 export const say = (text) => { status.textContent = text; };
+// Said after what is said already (the start-up's several words).
+export const sayAlso = (text) => { say(status.textContent ? `${status.textContent} ${text}` : text); };
 
 const labels = () => [
   ['fullscreen', tr('Koko näyttö')],
@@ -30,7 +33,8 @@ bar.addEventListener('click', (e) => {
 });
 
 // The list of languages: one for each catalogue, by its own name.
-// choose(code) is called when the player picks another.
+// choose(code) is called when the player picks another; the list shows
+// the page's language until the page changes.
 export const offerLanguages = (choose) => {
   select.replaceChildren(...languages().map((code) => {
     const option = document.createElement('option');
@@ -41,7 +45,21 @@ export const offerLanguages = (choose) => {
     return option;
   }));
   select.value = currentLanguage();
-  select.addEventListener('change', () => choose(select.value));
+  select.addEventListener('change', () => {
+    const code = select.value;
+    select.value = currentLanguage();
+    focusScreen();
+    choose(code);
+  });
+  // Once closed the list would take arrows and letters as its own and
+  // change the language at once: they are the game's keys, and give the
+  // screen its focus back. Space, Alt with an arrow and F4 open the list.
+  select.addEventListener('keydown', (e) => {
+    if (e.key === ' ' || e.key === 'F4' || e.key === 'Tab' || (e.altKey && e.key.startsWith('Arrow'))) return;
+    e.preventDefault();
+    focusScreen();
+    keyDown(e);
+  });
 };
 
 // For a Finnish page in a browser that prefers another language: a link
@@ -62,6 +80,15 @@ export const offerTranslation = () => {
   text.textContent = `${trIn(code, 'Tämä peli on suomeksi;')} `;
   hint.replaceChildren(text, link, '.');
   hint.hidden = false;
+};
+
+// A quiet notice with one thing to do about it.
+export const notify = (text, label, act) => {
+  document.getElementById('notice-text').textContent = text;
+  const button = document.getElementById('notice-button');
+  button.textContent = label;
+  button.onclick = act;
+  document.getElementById('notice').hidden = false;
 };
 
 // The bar shows once its words are known.

@@ -2,32 +2,50 @@
 // .wasm), whose host calls the `page` object below, and starts it. The
 // page never spins: it wakes only for an event or a timer the game asked
 // for. Each of its jobs is a module of its own.
-import { params } from './address.js';
+import { params, refused } from './address.js';
 import {
-  offerLanguages, offerTranslation, say, showBar,
+  offerLanguages, offerTranslation, say, sayAlso, showBar,
 } from './bar.js';
 import * as keys from './keys.js';
 import {
-  RECORDING, REPLAY, replaySource, replaying,
+  gameOver, gameSaved, keyTaken, mayLeave,
+} from './leaving.js';
+import {
+  RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
 } from './replay.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
 import { stopTone, tone } from './sound.js';
 import { startTouch } from './touch.js';
-import { readCatalogues, tr, useLanguage } from './words.js';
+import {
+  languages, readCatalogues, tr, useLanguage,
+} from './words.js';
 
 const DATA_DIR = '/data';
+const LANGUAGE_KEY = 'valtakoura-lang';
 
-// Finnish unless the address or an earlier choice says otherwise.
-const storedLanguage = (() => { try { return localStorage.getItem('valtakoura-lang'); } catch { return null; } })();
-const language = params.get('lang') || storedLanguage || 'fi';
-const remember = (lang) => { try { localStorage.setItem('valtakoura-lang', lang); } catch { /* not kept */ } };
-if (params.get('lang')) remember(language);
-document.documentElement.lang = language;
-useLanguage(language);
+const rememberedLanguage = () => { try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; } };
+const remember = (code) => { try { localStorage.setItem(LANGUAGE_KEY, code); } catch { /* not kept */ } };
+const forget = () => { try { localStorage.removeItem(LANGUAGE_KEY); } catch { /* not kept */ } };
+
+// The address's language, else the one chosen before, else Finnish. One
+// there is no catalogue for is neither used nor remembered.
+const startLanguage = () => {
+  const known = languages();
+  const earlier = rememberedLanguage();
+  if (earlier !== null && !known.includes(earlier)) forget();
+  const asked = params.get('lang');
+  if (asked !== null && known.includes(asked)) {
+    remember(asked);
+    return asked;
+  }
+  params.delete('lang');
+  return known.includes(earlier) ? earlier : 'fi';
+};
 
 const chooseLanguage = (code) => {
+  if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos kieli vaihdetaan. Vaihdetaanko silti?'))) return;
   remember(code);
   params.set('lang', code);
   location.search = params.toString();
@@ -40,7 +58,7 @@ const readClock = () => {
   const text = params.get('clock');
   const seconds = Number(text);
   if (/^\d+(\.\d+)?$/.test(text) && seconds < 86400) fixedClock = seconds;
-  else say(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
+  else sayAlso(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
 };
 
 let game = null;
@@ -53,7 +71,12 @@ const page = {
 
   // Resolves on the next key, or after ms (< 0: only on a key).
   wait: keys.wait,
-  takeKey: keys.take,
+
+  takeKey() {
+    const key = keys.take();
+    if (key) keyTaken();
+    return key;
+  },
 
   showRows(memory, at, first, end) {
     showRows(memory, at, first, end);
@@ -73,10 +96,16 @@ const page = {
   // ?still holds the blink and the cursor shown, for the pixel tests.
   phaseNow() { return params.has('still') ? 0 : performance.now() / 1000; },
 
-  storeSave,
+  async storeSave() {
+    const refusal = await storeSave();
+    if (!refusal) gameSaved();
+    return refusal;
+  },
 
   ended(saveText) {
     page.endSave = saveText;
+    keys.closeKeys();
+    gameOver();
     say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
   },
 };
@@ -87,42 +116,54 @@ window.valtakoura = { page, screenText, keys: keys.queue, get game() { return ga
 startTouch(params.has('touch'), screenText);
 
 const start = async () => {
-  const args = [];
-  if (params.has('args') && !replaying) args.push(...params.get('args').split(/\s+/).filter(Boolean));
   game = await Valtakoura({
     page,
     print: (text) => console.log(text),
     // The game's own complaints, not the usage text after them.
     printErr: (text) => {
       console.error(text);
-      if (text.startsWith('valtakoura:')) say(text);
+      if (text.startsWith('valtakoura:')) sayAlso(text);
     },
     // The C library reads its environment once, before main.
     preRun: [(module) => {
       module.ENV.VALTAKOURA_DATA_DIR = DATA_DIR;
-      module.ENV.VALTAKOURA_LANG = language;
       module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
     }],
   });
   readCatalogues(game.FS, DATA_DIR);
+  const asked = params.get('lang');
+  const language = startLanguage();
+  useLanguage(language);
+  document.documentElement.lang = language;
   offerLanguages(chooseLanguage);
   offerTranslation();
   showBar();
+  if (asked !== null && asked !== language) {
+    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
+  }
+  if (refused.length) {
+    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
+      { names: refused.map((name) => `?${name}=`).join(', ') }));
+  }
   readClock();
   // A replay works on the save its recording carries and leaves the
-  // player's alone until the player takes the game over.
+  // player's alone until the player takes the game over; it plays in the
+  // language it was recorded in.
   await mountSaves(game);
+  const args = [];
   if (replaying) {
     try {
       game.FS.writeFile(REPLAY, await replaySource());
     } catch (err) {
-      say(String(err.message || err));
+      if (!(err instanceof ReplayProblem)) throw err;
+      sayAlso(err.message);
       return;
     }
-    args.unshift('--replay', REPLAY);
-    if (params.has('speed')) args.unshift('--speed', params.get('speed'));
+    if (params.has('speed')) args.push('--speed', params.get('speed'));
+    args.push('--replay', REPLAY);
   } else {
-    args.unshift('--record', RECORDING);
+    args.push('--lang', language, '--record', RECORDING);
+    if (params.has('nofoto')) args.push('NOFOTO');
   }
   fit();
   focusScreen();
@@ -131,7 +172,7 @@ const start = async () => {
 window.addEventListener('load', () => {
   start().catch((err) => {
     showBar();
-    say(String(err.message || err));
+    sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
   });
 });
 

@@ -1,69 +1,102 @@
-// The save: save1.tlk in the game's /save folder, kept in IndexedDB in the
-// format of Emscripten's IDBFS; a save file loaded from the player's
-// disk, and the downloads.
-import { say } from './bar.js';
+// The save: save1.tlk in the game's /save folder, which lives in the
+// page's memory and is kept in IndexedDB (storage.js). Every tab of the
+// game shares the stored save: a tab reads it afresh when it comes to the
+// front, when another tab has stored one, and before a download, so
+// that LATAA PELI and the download always find the latest one.
+import { say, sayAlso } from './bar.js';
+import { holdKeys } from './keys.js';
 import { focusScreen } from './screen.js';
+import {
+  StorageProblem, openStorage, readFiles, writeFiles,
+} from './storage.js';
 import { tr } from './words.js';
 
 export const SAVE_DIR = '/save';
 const SAVE = `${SAVE_DIR}/save1.tlk`;
+// As large as the game ever reads a save.
+const LARGEST_SAVE = 64 * 1024;
 
 let game = null;
+let usable = false; // the storage opened at the start
 let stored = 0;
+let storing = 0; // stores begun, so that a read begun before one is not put over it
 let refusalSaid = false;
+let persistenceAsked = false;
+const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('valtakoura-save') : null;
 
 // Saves put into IndexedDB, for the tests.
 export const storedCount = () => stored;
 
-// Writes the files of the save directory into Emscripten's IDBFS
-// database, in its own format, so that the mount at the start reads them
-// back; IDBFS's own sync is not used for this, because it never answers
-// when the browser aborts its transaction (a full quota aborts at the
-// commit with no error event) and it loses the reason of the errors it
-// does see. Resolves to null once the transaction has committed, else to
-// the browser's error; an error half way aborts it, so nothing changes.
-const keepSaveDirectory = () => new Promise((resolve) => {
-  const db = game && game.IDBFS.dbs[SAVE_DIR];
-  if (!db) return resolve(new Error('no IndexedDB'));
-  let transaction = null;
-  try {
-    transaction = db.transaction([game.IDBFS.DB_STORE_NAME], 'readwrite');
-    transaction.oncomplete = () => resolve(null);
-    transaction.onabort = () => resolve(transaction.error || new DOMException('aborted', 'AbortError'));
-    const store = transaction.objectStore(game.IDBFS.DB_STORE_NAME);
-    const here = new Set();
-    for (const name of game.FS.readdir(SAVE_DIR)) {
-      const path = `${SAVE_DIR}/${name}`;
-      const stat = game.FS.stat(path);
-      // The game keeps only files there.
-      if (!game.FS.isFile(stat.mode)) continue;
-      here.add(path);
-      store.put({ timestamp: stat.mtime, mode: stat.mode, contents: game.FS.readFile(path) }, path);
-    }
-    store.getAllKeys().onsuccess = (e) => {
-      for (const key of e.target.result) if (!here.has(key)) store.delete(key);
-    };
-  } catch (err) {
-    if (!transaction) return resolve(err);
-    transaction.onabort = () => resolve(err);
-    try { transaction.abort(); } catch { resolve(err); }
+// In plain words, for the status line.
+const storageSentence = (problem) => {
+  switch (problem.kind) {
+    case 'absent': return tr('Tämä selain ei säilytä tallennusta (ei IndexedDB:tä).');
+    case 'silent': return tr('Selaimen tallennustila ei vastaa: peli alkaa ilman tallennusta eikä tallenna.');
+    default: return tr('Selain ei avannut tallennustilaansa: peli alkaa ilman tallennusta eikä tallenna.');
   }
-});
+};
 
-// The save directory as it is now, into IndexedDB in one transaction:
-// the stored save is the old one or the new one, whole. Resolves when
-// the browser has it, to null, or to why it has not: { reason, quota }.
+const filesHere = () => {
+  const files = new Map();
+  for (const name of game.FS.readdir(SAVE_DIR)) {
+    const path = `${SAVE_DIR}/${name}`;
+    const stat = game.FS.stat(path);
+    // The game keeps only files there.
+    if (game.FS.isFile(stat.mode)) files.set(path, { timestamp: stat.mtime, mode: stat.mode, contents: game.FS.readFile(path) });
+  }
+  return files;
+};
+
+// The stored files become the folder's, as IDBFS would put them there.
+const putHere = (files) => {
+  for (const path of filesHere().keys()) if (!files.has(path)) game.FS.unlink(path);
+  for (const [path, record] of files) {
+    if (!record.contents || !path.startsWith(`${SAVE_DIR}/`) || path.indexOf('/', SAVE_DIR.length + 1) >= 0) continue;
+    game.FS.writeFile(path, record.contents, { canOwn: true });
+    game.FS.chmod(path, record.mode);
+    const time = new Date(record.timestamp).getTime();
+    game.FS.utime(path, time, time);
+  }
+};
+
+// Reads the stored save into the folder. Keys wait meanwhile, so that
+// the game reads the save only once it is the stored one.
+const readAfresh = () => {
+  if (!usable) return Promise.resolve();
+  const begun = storing;
+  const read = readFiles().then((files) => {
+    if (storing === begun) putHere(files);
+  }).catch((err) => console.error(`the stored save was not read again: ${err.message || err}`));
+  holdKeys(read);
+  return read;
+};
+
+// The folder as it is now, into IndexedDB in one transaction: the stored
+// save is the old one or the new one, whole. Resolves when the browser
+// has it, to null, or to why it has not: { reason, quota }.
 export const storeSave = async () => {
-  const err = await keepSaveDirectory();
+  storing++;
+  let err = null;
+  try {
+    await writeFiles(filesHere());
+  } catch (e) {
+    err = e;
+  }
   if (!err) {
     stored++;
+    tabs?.postMessage('stored');
     // A refusal said before is over.
     if (refusalSaid) say('');
     refusalSaid = false;
+    // Kept from the browser's clearing of storage it thinks little used.
+    if (!persistenceAsked) {
+      persistenceAsked = true;
+      navigator.storage?.persist?.().catch(() => {});
+    }
     return null;
   }
   refusalSaid = true;
-  const name = err.name || String(err);
+  const name = err instanceof StorageProblem ? (err.cause?.name || err.kind) : (err.name || String(err));
   say(tr('Selain ei suostunut säilyttämään tallennusta ({name}).', { name }));
   return {
     // TRANSLATORS: shown on the game's screen, in its character set.
@@ -72,43 +105,26 @@ export const storeSave = async () => {
   };
 };
 
-const storageRefused = (why) => {
-  // The game then says that it cannot save, as on a full disk.
-  game.FS.chmod(SAVE_DIR, 0o555);
-  say(tr('Tämä selain ei säilytä tallennusta ({why}).', { why }));
-};
-
 // Reads the stored save into the game's /save before the game starts.
-export const mountSaves = (running) => new Promise((resolve) => {
+// Where the storage cannot be used the folder is closed, and the game
+// says that it cannot save, as on a full disk.
+export const mountSaves = async (running) => {
   game = running;
   game.FS.mkdir(SAVE_DIR);
-  // Emscripten's IndexedDB file system ends the whole program where
-  // there is no IndexedDB, instead of failing.
-  if (!window.indexedDB) {
-    storageRefused(tr('ei IndexedDB:tä'));
-    resolve();
+  try {
+    await openStorage();
+    putHere(await readFiles());
+    usable = true;
+  } catch (err) {
+    game.FS.chmod(SAVE_DIR, 0o555);
+    sayAlso(storageSentence(err instanceof StorageProblem ? err : new StorageProblem('refused', err)));
     return;
   }
-  // With Asyncify every fsync of a file there would sync the whole
-  // directory through IDBFS and wait for it, and wait for ever when the
-  // browser aborts the transaction. The page keeps the directory itself
-  // once a save is in place (keepSaveDirectory), in one transaction, so
-  // IDBFS is left only to read it at the start.
-  const readOnlyAtStart = {
-    ...game.IDBFS,
-    syncfs: (mount, populate, done) => (populate ? game.IDBFS.syncfs(mount, populate, done) : done(null)),
-  };
-  game.FS.mount(readOnlyAtStart, {}, SAVE_DIR);
-  try {
-    game.FS.syncfs(true, (err) => {
-      if (err) storageRefused(err.message || String(err));
-      resolve();
-    });
-  } catch (err) {
-    storageRefused(err.message || String(err));
-    resolve();
-  }
-});
+  tabs?.addEventListener('message', readAfresh);
+  window.addEventListener('focus', readAfresh);
+  window.addEventListener('pageshow', readAfresh);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') readAfresh(); });
+};
 
 // A file of the game's, to the player's downloads.
 export const download = (path, name) => {
@@ -123,12 +139,17 @@ export const download = (path, name) => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 };
-document.getElementById('save-download').addEventListener('click', () => download(SAVE, 'save1.tlk'));
+document.getElementById('save-download').addEventListener('click', async () => {
+  await readAfresh();
+  download(SAVE, 'save1.tlk');
+});
 
-const checkSave = (bytes) => {
+// Why the game's own reader does not take the bytes as its save: 0 when
+// it does, -1 when they are no save of this game, else the damaged line.
+const saveProblem = (bytes) => {
   const at = game._malloc(bytes.length + 1);
   game.HEAPU8.set(bytes, at);
-  const problem = game.UTF8ToString(game._valtakoura_save_problem(at, bytes.length));
+  const problem = game._valtakoura_save_problem(at, bytes.length);
   game._free(at);
   return problem;
 };
@@ -136,10 +157,21 @@ const checkSave = (bytes) => {
 // A save from the desktop game or another browser: checked by the game's
 // own reader, then put in place whole, the stored one untouched if not.
 const loadSave = async (file) => {
+  const kept = () => (game.FS.analyzePath(SAVE).exists
+    ? tr('Tallennettu peli säilyy ennallaan.') : tr('Tallennettua peliä ei ole, eikä sitä tullut.'));
+  // Refused by its size before it is read: a save is a few hundred bytes.
+  if (file.size > LARGEST_SAVE) {
+    say(`${tr('{file} on yli 64 KiB, liian suuri tämän pelin tallennukseksi.', { file: file.name })} ${kept()}`);
+    return;
+  }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const problem = checkSave(bytes);
-  if (problem) {
-    say(`${file.name}: ${problem}`);
+  const problem = saveProblem(bytes);
+  if (problem < 0) {
+    say(`${tr('{file} ei ole tämän pelin tallennus.', { file: file.name })} ${kept()}`);
+    return;
+  }
+  if (problem > 0) {
+    say(`${tr('{file} on vioittunut rivillä {line}.', { file: file.name, line: problem })} ${kept()}`);
     return;
   }
   const before = game.FS.analyzePath(SAVE).exists ? game.FS.readFile(SAVE) : null;
