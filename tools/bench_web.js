@@ -6,7 +6,7 @@
 const path = require('node:path');
 const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'harness'));
 
-const QUERY = 'clock=43200&args=NOFOTO&nosw';
+const QUERY = 'clock=43200&nofoto&nosw';
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);

@@ -11,7 +11,7 @@ const { Game, launch, serve } = require(path.join(__dirname, '..', 'tests', 'pla
   const server = await serve();
   try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, locale: 'fi-FI' });
-    const game = await Game.open(context, server.url, 'clock=43200&args=NOFOTO&nosw&still');
+    const game = await Game.open(context, server.url, 'clock=43200&nofoto&nosw&still');
     await game.waitFor('UUSI PELI');
     await game.keys('Enter');
     await game.waitRow(22, 'NUOLET | ENTER | ESC');

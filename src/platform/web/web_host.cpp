@@ -182,11 +182,12 @@ EMSCRIPTEN_KEEPALIVE const char* valtakoura_screen_text() {
   return text.c_str();
 }
 
-// For the page: why a file the player gives cannot be the save, or "".
-EMSCRIPTEN_KEEPALIVE const char* valtakoura_save_problem(const char* bytes, int size) {
-  static std::string problem;
-  problem = webinput::saveFileProblem(std::string_view(bytes, static_cast<std::size_t>(size)));
-  return problem.c_str();
+// For the page: whether a file the player gives can be the save: 0 when
+// it can, -1 when it is no save of this game, else its damaged line.
+EMSCRIPTEN_KEEPALIVE int valtakoura_save_problem(const char* bytes, int size) {
+  const webinput::SaveFileProblem problem =
+      webinput::saveFileProblem(std::string_view(bytes, static_cast<std::size_t>(size)));
+  return problem.foreign ? -1 : problem.damagedLine;
 }
 
 }  // extern "C"

@@ -34,16 +34,38 @@ std::string keyForDomKey(std::string_view key, bool ctrl, bool alt) {
   return b < 0 ? "" : std::string(1, static_cast<char>(b));
 }
 
-std::string saveFileProblem(std::string_view bytes) {
-  // As large as a save file is ever read.
-  if (bytes.size() > 64 * 1024) return "Bad file format";
+namespace {
+
+// The reader's reason for refusing the text, or "" when it takes it.
+std::string readerRefusal(std::string_view text) {
   GameState scratch;
   try {
-    readSaveFileText(scratch, bytes);
+    readSaveFileText(scratch, text);
   } catch (const RuntimeFailure& failure) {
     return failure.what();
   }
   return "";
+}
+
+}  // namespace
+
+SaveFileProblem saveFileProblem(std::string_view bytes) {
+  // As large as a save file is ever read.
+  if (bytes.size() > 64 * 1024 || bytes.find('\0') != std::string_view::npos) return {.foreign = true};
+  if (readerRefusal(bytes).empty()) return {};
+  // The save is read item after item across its lines: the damage is in
+  // the first line whose text up to its end is refused for another reason
+  // than ending early. A save cut short ends at its last line.
+  int line = 0;
+  for (std::size_t end = 0; end < bytes.size();) {
+    const std::size_t next = bytes.find('\n', end);
+    end = next == std::string_view::npos ? bytes.size() : next + 1;
+    ++line;
+    const std::string refusal = readerRefusal(bytes.substr(0, end));
+    if (!refusal.empty() && refusal != "Input past end of file") break;
+  }
+  if (line <= 1) return {.foreign = true};
+  return {.damagedLine = line};
 }
 
 }  // namespace webinput

@@ -14,8 +14,14 @@ namespace webinput {
 // (a character with Ctrl or Alt held).
 std::string keyForDomKey(std::string_view key, bool ctrl, bool alt);
 
-// Why a file cannot be taken as the save, in the one line the game's error
-// trap would show for it; "" when it is a save the game loads.
-std::string saveFileProblem(std::string_view bytes);
+// What is wrong with a file a player hands over as the save, for a
+// message in plain words: nothing; it is no save of this game at all (its
+// first line does not read as a save's, or it is binary or too large); or
+// it is a save damaged from line `damagedLine` on (cut short ends there).
+struct SaveFileProblem {
+  bool foreign = false;
+  int damagedLine = 0;
+};
+SaveFileProblem saveFileProblem(std::string_view bytes);
 
 }  // namespace webinput

@@ -52,6 +52,20 @@ const desktopReplay = (recording) => {
   }
 };
 
+// The save as IndexedDB holds it, as bytes, or null.
+const storedSave = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('/save');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const request = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/save/save1.tlk');
+    request.onsuccess = () => {
+      resolve(request.result ? [...request.result.contents] : null);
+      open.result.close();
+    };
+    request.onerror = () => reject(request.error);
+  };
+}));
+
 // A save's lines as --dump prints them: code page 437 read as UTF-8.
 const saveLines = (bytes) => {
   assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
@@ -134,11 +148,12 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       assert.ok(saved.equals(await game.download('#save-download')), 'the loaded game saves differently');
 
-      // Half a save is refused with the reader's reason; the stored one stays.
+      // Half a save is refused in plain words; the stored one stays.
       await game.page.setInputFiles('#save-upload',
         { name: 'save1.tlk', mimeType: 'application/octet-stream', buffer: saved.subarray(0, saved.length >> 1) });
       await game.page.waitForFunction(() => document.getElementById('status').textContent !== '');
-      assert.equal(await game.page.textContent('#status'), 'save1.tlk: Input past end of file');
+      assert.equal(await game.page.textContent('#status'),
+        'save1.tlk on vioittunut rivillä 2. Tallennettu peli säilyy ennallaan.');
       await game.page.reload();
       await game.waitFor('UUSI PELI');
       assert.ok(saved.equals(await game.download('#save-download')), 'the refused file touched the stored save');
@@ -203,13 +218,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         await way.before(cdp);
         const game = await Game.open(context, server.url);
         // The save as IndexedDB holds it and as the page's memory does: bytes or null.
-        const kept = async () => game.page.evaluate(() => new Promise((resolve, reject) => {
-          const { IDBFS } = window.valtakoura.game;
-          const request = IDBFS.dbs['/save'].transaction([IDBFS.DB_STORE_NAME]).objectStore(IDBFS.DB_STORE_NAME)
-            .get('/save/save1.tlk');
-          request.onsuccess = () => resolve(request.result ? [...request.result.contents] : null);
-          request.onerror = () => reject(request.error);
-        }));
+        const kept = () => storedSave(game.page);
         const inMemory = async () => game.page.evaluate(() => {
           const { FS } = window.valtakoura.game;
           return FS.analyzePath('/save/save1.tlk').exists ? [...FS.readFile('/save/save1.tlk')] : null;
@@ -273,10 +282,10 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
   }));
 
   test('?lang=en plays in English and the page remembers it', () => withContext({}, async (context) => {
-    const game = await Game.open(context, server.url, 'lang=en&args=NOFOTO&nosw');
+    const game = await Game.open(context, server.url, 'lang=en&nofoto&nosw');
     await game.waitFor('NEW GAME');
     assert.equal(await game.page.textContent('#save-download'), 'Download the save');
-    await game.page.goto(`${server.url}?args=NOFOTO&nosw`);
+    await game.page.goto(`${server.url}?nofoto&nosw`);
     await game.waitFor('NEW GAME');
     await game.page.selectOption('#language', 'fi');
     await game.page.waitForURL(/lang=fi/);
@@ -326,7 +335,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     const own = await serve();
     try {
       await withContext({}, async (context) => {
-        const game = await Game.open(context, own.url, 'clock=43200&args=NOFOTO');
+        const game = await Game.open(context, own.url, 'clock=43200&nofoto');
         await game.waitFor('UUSI PELI');
         await game.page.evaluate(() => navigator.serviceWorker.ready);
         // What a browser needs to install it as an app: the manifest and its icons.

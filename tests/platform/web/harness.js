@@ -21,7 +21,7 @@ const slowdown = Number(process.env.VALTAKOURA_TEST_SLOWDOWN || 1);
 // Most tests fix the clock, skip the pictures and leave the service worker
 // out, so that every run sees the same game and only the offline test
 // caches anything.
-const QUIET = 'clock=43200&args=NOFOTO&nosw';
+const QUIET = 'clock=43200&nofoto&nosw';
 
 const chromiumPath = () => {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;

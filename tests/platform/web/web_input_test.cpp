@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "core/game_state.h"
@@ -57,16 +59,41 @@ TEST(WebInput, DomKeysBecomeTheGamesKeys) {
   for (const Case& c : cases) EXPECT_EQ(webinput::keyForDomKey(c.key, c.ctrl, c.alt), c.want) << c.key;
 }
 
-TEST(WebInput, SaveFileProblemIsTheReadersOwnReason) {
+TEST(WebInput, SaveFileProblemSaysWhetherItIsASaveAndWhereItIsDamaged) {
   GameState state;
   initialiseGameState(state);
   const std::string save = saveFileText(state);
-  EXPECT_EQ(webinput::saveFileProblem(save), "");
-  EXPECT_EQ(webinput::saveFileProblem(save.substr(0, save.size() / 2)), "Input past end of file");
-  EXPECT_EQ(webinput::saveFileProblem(""), "Input past end of file");
-  EXPECT_EQ(webinput::saveFileProblem(std::string("1,2\0", 4) + save), "Bad file format");
-  EXPECT_NE(webinput::saveFileProblem("x" + save.substr(1)), "");
-  EXPECT_NE(webinput::saveFileProblem(std::string(70 * 1024, '1')), "");
+  const std::size_t line2 = save.find('\n') + 1;
+  const std::size_t line3 = save.find('\n', line2) + 1;
+  const std::size_t half = save.size() / 2;
+  const int halfLine = 1 + static_cast<int>(std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(half), '\n'));
+  std::string thirdDamaged = save;
+  thirdDamaged.replace(line3, 1, "x");
+  std::string secondDamaged = save;
+  secondDamaged.replace(line2, 1, "\"");
+  const webinput::SaveFileProblem fine{}, foreign{.foreign = true};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    webinput::SaveFileProblem want;
+  };
+  const Case cases[] = {
+      {"a save", save, fine},
+      {"nothing", "", foreign},
+      {"a text of another kind", "hello\r\nworld\r\n", foreign},
+      {"a binary file", std::string("1,2\0", 4) + save, foreign},
+      {"its first item damaged", "x" + save.substr(1), foreign},
+      {"larger than a save is read", std::string(70 * 1024, '1'), foreign},
+      {"cut in half", save.substr(0, half), {.damagedLine = halfLine}},
+      {"its third line gone", save.substr(0, line3), {.damagedLine = 2}},
+      {"its second line damaged", secondDamaged, {.damagedLine = 2}},
+      {"its third line damaged", thirdDamaged, {.damagedLine = 3}},
+  };
+  for (const Case& c : cases) {
+    const webinput::SaveFileProblem got = webinput::saveFileProblem(c.bytes);
+    EXPECT_EQ(got.foreign, c.want.foreign) << c.what;
+    EXPECT_EQ(got.damagedLine, c.want.damagedLine) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,48 +1,73 @@
-// Keeps the whole bundle so that the game starts with the network gone.
-// The network comes first, so that a new build is seen on the next visit;
-// the cache answers only when the network does not.
+// Keeps one build's bundle whole, so that the game starts with the network
+// gone or stalled, and a page never mixes two builds (new .js with old
+// .wasm fails to start). Each build has a cache of its own, named by the
+// bundle's hash: filled whole at install, from files checked against
+// that hash, and switched at activate. The bundle is answered from it at
+// once; anything else (a recording shared by ?replay=) is the network's.
+// A new build is a new sw.js, which the browser finds on a visit; it
+// takes over once no page runs the old one, or when a page asks.
 'use strict';
 
-const CACHE = 'valtakoura';
-const BUNDLE = [
-  './', 'index.html', 'page.js', 'page.css', 'manifest.webmanifest', 'valtakoura.js', 'valtakoura.wasm',
-  'valtakoura.data', 'valtakoura-48.png', 'valtakoura-256.png',
-];
+// The build writes its bundle here: each file's SHA-256, and the id made
+// of them.
+const BUILD = /* @BUILD@ */ { id: 'unbuilt', files: {} };
+const PREFIX = 'valtakoura-';
+const CACHE = `${PREFIX}${BUILD.id}`;
+
+const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+const urlOf = (name) => new URL(name, self.registration.scope).href;
+
+// The bundle's name of a request, or null for anything else.
+const bundleName = (request) => {
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope);
+  if (request.method !== 'GET' || url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const name = url.pathname.slice(scope.pathname.length) || 'index.html';
+  return Object.hasOwn(BUILD.files, name) ? name : null;
+};
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(BUNDLE)).then(() => self.skipWaiting()));
-});
-
-self.addEventListener('activate', (event) => { event.waitUntil(self.clients.claim()); });
-
-self.addEventListener('fetch', (event) => {
-  const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
-  event.respondWith((async () => {
+  event.waitUntil((async () => {
+    // Asked of the server itself, not of the browser's HTTP cache, which
+    // may hold an older build for as long as it thinks it fresh. A file
+    // that is not this build's (a deploy half way) fails the install:
+    // the build before stays, and the next visit tries again.
+    const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
+      const response = await fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      if (hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) !== sha)
+        throw new Error(`${name} is not of build ${BUILD.id}`);
+      return [name, response];
+    }));
     const cache = await caches.open(CACHE);
     try {
-      const response = await fetch(request);
-      // A recording shared by ?replay= is not part of the bundle.
-      if (response.ok && isBundle(request.url)) await cache.put(stripQuery(request.url), response.clone());
-      return response;
-    } catch (offline) {
-      const kept = await cache.match(stripQuery(request.url));
-      if (kept) return kept;
-      throw offline;
+      await Promise.all(files.map(([name, response]) => cache.put(urlOf(name), response)));
+    } catch (err) {
+      await caches.delete(CACHE);
+      throw err;
     }
   })());
 });
 
-const stripQuery = (url) => {
-  const u = new URL(url);
-  u.search = '';
-  u.hash = '';
-  return u.href;
-};
+// A page that has shown its player the new build's notice asks for it.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
+});
 
-const isBundle = (url) => {
-  const path = new URL(url).pathname;
-  const scope = new URL(self.registration.scope).pathname;
-  const name = path.startsWith(scope) ? path.slice(scope.length) : null;
-  return name !== null && (name === '' || BUNDLE.includes(name));
-};
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    // The builds before, and the one cache of the pages before them.
+    for (const name of await caches.keys())
+      if ((name.startsWith(PREFIX) && name !== CACHE) || name === 'valtakoura') await caches.delete(name);
+  })());
+});
+
+self.addEventListener('fetch', (event) => {
+  const name = bundleName(event.request);
+  if (name === null) return;
+  event.respondWith((async () => {
+    const kept = await (await caches.open(CACHE)).match(urlOf(name));
+    // Gone only where the browser cleared the cache under us.
+    return kept || fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+  })());
+});

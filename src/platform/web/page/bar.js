@@ -1,0 +1,95 @@
+// The bar under the screen, its words, and the status line where the page
+// says what happened.
+import { keyDown } from './keys.js';
+import { focusScreen } from './screen.js';
+import {
+  currentLanguage, languages, showWords, tr, trIn, trcIn,
+} from './words.js';
+
+const status = document.getElementById('status');
+const bar = document.getElementById('bar');
+const select = document.getElementById('language');
+const hint = document.getElementById('hint');
+
+export const say = (text) => { status.textContent = text; };
+// Said after what is said already (the start-up's several words).
+export const sayAlso = (text) => { say(status.textContent ? `${status.textContent} ${text}` : text); };
+
+const labels = () => [
+  ['fullscreen', tr('Koko näyttö')],
+  ['save-download', tr('Lataa tallennus')],
+  ['save-upload-label', tr('Avaa tallennus')],
+  ['recording-download', tr('Lataa nauhoitus')],
+];
+showWords(() => {
+  for (const [id, text] of labels()) document.getElementById(id).textContent = text;
+  // TRANSLATORS: the language list's name for screen readers.
+  select.setAttribute('aria-label', tr('kieli'));
+});
+
+// The keys go back to the game after a button.
+bar.addEventListener('click', (e) => {
+  if (e.target.closest('button')) focusScreen();
+});
+
+// The list of languages: one for each catalogue, by its own name.
+// choose(code) is called when the player picks another; the list shows
+// the page's language until the page changes.
+export const offerLanguages = (choose) => {
+  select.replaceChildren(...languages().map((code) => {
+    const option = document.createElement('option');
+    option.value = code;
+    option.lang = code;
+    // TRANSLATORS: this language's name in itself.
+    option.textContent = trcIn(code, 'language name', 'suomi');
+    return option;
+  }));
+  select.value = currentLanguage();
+  select.addEventListener('change', () => {
+    const code = select.value;
+    select.value = currentLanguage();
+    focusScreen();
+    choose(code);
+  });
+  // Once closed the list would take arrows and letters as its own and
+  // change the language at once: they are the game's keys, and give the
+  // screen its focus back. Space, Alt with an arrow and F4 open the list.
+  select.addEventListener('keydown', (e) => {
+    if (e.key === ' ' || e.key === 'F4' || e.key === 'Tab' || (e.altKey && e.key.startsWith('Arrow'))) return;
+    e.preventDefault();
+    focusScreen();
+    keyDown(e);
+  });
+};
+
+// For a Finnish page in a browser that prefers another language: a link
+// to the game in that one, said in it (or in English).
+export const offerTranslation = () => {
+  if (currentLanguage() !== 'fi' || /^fi\b/i.test(navigator.language || '')) return;
+  const known = languages();
+  const wanted = (navigator.languages || [navigator.language]).map((tag) => tag.split('-')[0].toLowerCase());
+  const code = wanted.find((c) => c !== 'fi' && known.includes(c)) || (known.includes('en') ? 'en' : null);
+  if (!code) return;
+  const link = document.createElement('a');
+  link.href = `?lang=${encodeURIComponent(code)}`;
+  link.lang = code;
+  // TRANSLATORS: the link to the game in this language.
+  link.textContent = trIn(code, 'pelaa suomeksi');
+  const text = document.createElement('span');
+  text.lang = code;
+  text.textContent = `${trIn(code, 'Tämä peli on suomeksi;')} `;
+  hint.replaceChildren(text, link, '.');
+  hint.hidden = false;
+};
+
+// A quiet notice with one thing to do about it.
+export const notify = (text, label, act) => {
+  document.getElementById('notice-text').textContent = text;
+  const button = document.getElementById('notice-button');
+  button.textContent = label;
+  button.onclick = act;
+  document.getElementById('notice').hidden = false;
+};
+
+// The bar shows once its words are known.
+export const showBar = () => { bar.classList.remove('unlabelled'); };

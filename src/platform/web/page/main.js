@@ -1,0 +1,179 @@
+// The page around the game: it loads the game (valtakoura.js and its
+// .wasm), whose host calls the `page` object below, and starts it. The
+// page never spins: it wakes only for an event or a timer the game asked
+// for. Each of its jobs is a module of its own.
+import { params, refused } from './address.js';
+import {
+  offerLanguages, offerTranslation, say, sayAlso, showBar,
+} from './bar.js';
+import * as keys from './keys.js';
+import {
+  gameOver, gameSaved, keyTaken, mayLeave,
+} from './leaving.js';
+import {
+  RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
+} from './replay.js';
+import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
+import { fit, focusScreen, showRows } from './screen.js';
+import { registerServiceWorker } from './service_worker.js';
+import { stopTone, tone } from './sound.js';
+import { startTouch } from './touch.js';
+import {
+  languages, readCatalogues, tr, useLanguage,
+} from './words.js';
+
+const DATA_DIR = '/data';
+const LANGUAGE_KEY = 'valtakoura-lang';
+
+const rememberedLanguage = () => { try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; } };
+const remember = (code) => { try { localStorage.setItem(LANGUAGE_KEY, code); } catch { /* not kept */ } };
+const forget = () => { try { localStorage.removeItem(LANGUAGE_KEY); } catch { /* not kept */ } };
+
+// The address's language, else the one chosen before, else Finnish. One
+// there is no catalogue for is neither used nor remembered.
+const startLanguage = () => {
+  const known = languages();
+  const earlier = rememberedLanguage();
+  if (earlier !== null && !known.includes(earlier)) forget();
+  const asked = params.get('lang');
+  if (asked !== null && known.includes(asked)) {
+    remember(asked);
+    return asked;
+  }
+  params.delete('lang');
+  return known.includes(earlier) ? earlier : 'fi';
+};
+
+const chooseLanguage = (code) => {
+  if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos kieli vaihdetaan. Vaihdetaanko silti?'))) return;
+  remember(code);
+  params.set('lang', code);
+  location.search = params.toString();
+};
+
+// ?clock=SECONDS since midnight; anything else is said and left out.
+let fixedClock = null;
+const readClock = () => {
+  if (!params.has('clock')) return;
+  const text = params.get('clock');
+  const seconds = Number(text);
+  if (/^\d+(\.\d+)?$/.test(text) && seconds < 86400) fixedClock = seconds;
+  else sayAlso(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
+};
+
+let game = null;
+const screenText = () => (game ? game.UTF8ToString(game._valtakoura_screen_text()) : '');
+
+// What the game's host calls.
+const page = {
+  frames: 0, // updates of the canvas, for the tests
+  get stored() { return storedCount(); }, // saves put into IndexedDB
+
+  // Resolves on the next key, or after ms (< 0: only on a key).
+  wait: keys.wait,
+
+  takeKey() {
+    const key = keys.take();
+    if (key) keyTaken();
+    return key;
+  },
+
+  showRows(memory, at, first, end) {
+    showRows(memory, at, first, end);
+    page.frames++;
+  },
+
+  tone,
+  stopTone,
+
+  // ?clock=SECONDS holds the time of day still, as VALTAKOURA_CLOCK does.
+  timeOfDay() {
+    if (fixedClock !== null) return fixedClock;
+    const d = new Date();
+    return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + Math.floor(d.getMilliseconds() / 10) / 100;
+  },
+
+  // ?still holds the blink and the cursor shown, for the pixel tests.
+  phaseNow() { return params.has('still') ? 0 : performance.now() / 1000; },
+
+  async storeSave() {
+    const refusal = await storeSave();
+    if (!refusal) gameSaved();
+    return refusal;
+  },
+
+  ended(saveText) {
+    page.endSave = saveText;
+    keys.closeKeys();
+    gameOver();
+    say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
+  },
+};
+
+// For the tests and anyone curious: what the screen says now.
+window.valtakoura = { page, screenText, keys: keys.queue, get game() { return game; } };
+
+startTouch(params.has('touch'), screenText);
+
+const start = async () => {
+  game = await Valtakoura({
+    page,
+    print: (text) => console.log(text),
+    // The game's own complaints, not the usage text after them.
+    printErr: (text) => {
+      console.error(text);
+      if (text.startsWith('valtakoura:')) sayAlso(text);
+    },
+    // The C library reads its environment once, before main.
+    preRun: [(module) => {
+      module.ENV.VALTAKOURA_DATA_DIR = DATA_DIR;
+      module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
+    }],
+  });
+  readCatalogues(game.FS, DATA_DIR);
+  const asked = params.get('lang');
+  const language = startLanguage();
+  useLanguage(language);
+  document.documentElement.lang = language;
+  offerLanguages(chooseLanguage);
+  offerTranslation();
+  showBar();
+  if (asked !== null && asked !== language) {
+    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
+  }
+  if (refused.length) {
+    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
+      { names: refused.map((name) => `?${name}=`).join(', ') }));
+  }
+  readClock();
+  // A replay works on the save its recording carries and leaves the
+  // player's alone until the player takes the game over; it plays in the
+  // language it was recorded in.
+  await mountSaves(game);
+  const args = [];
+  if (replaying) {
+    try {
+      game.FS.writeFile(REPLAY, await replaySource());
+    } catch (err) {
+      if (!(err instanceof ReplayProblem)) throw err;
+      sayAlso(err.message);
+      return;
+    }
+    if (params.has('speed')) args.push('--speed', params.get('speed'));
+    args.push('--replay', REPLAY);
+  } else {
+    args.push('--lang', language, '--record', RECORDING);
+    if (params.has('nofoto')) args.push('NOFOTO');
+  }
+  fit();
+  focusScreen();
+  game.callMain(args);
+};
+window.addEventListener('load', () => {
+  start().catch((err) => {
+    showBar();
+    sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
+  });
+});
+
+registerServiceWorker();
