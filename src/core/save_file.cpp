@@ -10,12 +10,12 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <optional>
 
 #include "core/cp437.h"
@@ -177,8 +177,7 @@ class PlayerSaveFile : public SaveSlot {
 // A file's bytes, or nothing where there is no regular file.
 std::optional<std::string> contentsOf(const std::string& name) {
   if (!isRegularFile(name)) return std::nullopt;
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return readRegularFile(name, std::numeric_limits<std::size_t>::max());
 }
 
 // Only for a directory in memory, where nothing can interrupt it half way.
@@ -187,7 +186,10 @@ void putBack(const std::string& name, const std::optional<std::string>& contents
     ::unlink(name.c_str());
     return;
   }
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << *contents;
+  if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+    std::fwrite(contents->data(), 1, contents->size(), f);
+    std::fclose(f);
+  }
 }
 
 void PlayerSaveFile::write(const std::string& text, OldSave old) {

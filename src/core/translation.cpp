@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 
 #include "core/data_dir.h"
+#include "core/failure.h"
+#include "core/regular_file.h"
 
 namespace {
 
@@ -365,9 +366,10 @@ bool loadLanguage(std::string_view code, Catalogue& catalogue, std::string& erro
     const fs::path path = fs::path(dir) / file;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string bytes;
+    try {
+      bytes = readRegularFile(path.string(), std::numeric_limits<std::size_t>::max());
+    } catch (const RuntimeFailure&) {
       error = "cannot read " + path.string();
       return false;
     }
