@@ -198,7 +198,11 @@ int runInBrowser(const std::function<int(Host&)>& game) {
   // Emscripten starts with a umask of 0777, so a save would be made
   // unreadable even to the game; there is no user here to inherit one from.
   ::umask(022);
-  keepSavesWith(keepSaveInBrowser);
+  // A lambda rather than the function's address: a plain void() pointer
+  // could be any such call's (the new and terminate handlers are), and
+  // everything that allocates would have to be ready to wait
+  // (tools/wait_paths.py).
+  keepSavesWith([] { keepSaveInBrowser(); });
   try {
     WebHost host;
     return game(host);
