@@ -14,6 +14,7 @@ import {
   RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
 } from './replay.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
+import { openStorage } from './storage.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
 import { stopTone, tone } from './sound.js';
@@ -169,11 +170,12 @@ const start = async () => {
   focusScreen();
   game.callMain(args);
 };
-window.addEventListener('load', () => {
-  start().catch((err) => {
-    showBar();
-    sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
-  });
-});
-
-registerServiceWorker();
+// At once: the game's files are already on their way (index.html preloads
+// them) and the saves' database opens meanwhile. The service worker comes
+// after the game has started, so that its install neither competes with
+// the page's downloads nor fetches again what they brought.
+openStorage().catch(() => { /* told when the saves are read */ });
+start().catch((err) => {
+  showBar();
+  sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
+}).finally(registerServiceWorker);
