@@ -550,7 +550,9 @@ def start_once(argv, env, last_text):
                 break
             got += chunk
             last = time.monotonic()
-            g.take(chunk)
+            # Only what a terminal must answer at once: the screen is read
+            # after the clock has stopped, so that reading it is not timed.
+            answer(g.fd, chunk)
         if last is None or (last_text is not None and last_text not in got):
             raise SystemExit(f"{argv[0]} did not show {last_text!r}")
         if last_text is None:
@@ -789,18 +791,54 @@ def web_bench():
     if not os.path.isdir(dist):
         print("no browser game in build-web/dist (./play --web builds it): its figures are left out")
         return
-    # The service worker fetches the whole bundle on the first visit.
+    # What each part of the bundle costs, gzipped; the wasm's code by the
+    # libraries it comes from, where the build left its symbol map.
     total = 0
     for name in sorted(os.listdir(dist)):
         with open(os.path.join(dist, name), "rb") as f:
             size = len(gzip.compress(f.read(), 9))
         print(f"  {name}: {size / 1024:.1f} KiB gzipped")
         total += size
-    print(f"bytes for a first visit (gzip): {total / 1024:.0f} KiB (goal 1024 KiB)")
+    print(f"the bundle, every file gzipped: {total / 1024:.0f} KiB")
+    wasm_parts(os.path.join(dist, "valtakoura.wasm"), os.path.join(dist, "..", "linked", "valtakoura.js.symbols"))
     if shutil.which("node") is None:
         print("no node: the page's figures are left out")
         return
+    # js-dos, which the page is measured beside, comes from npm.
+    subprocess.run([os.path.join(here, "install-deps.sh"), "--with-bench"], check=False)
     subprocess.run(["node", os.path.join(here, "bench_web.js")], check=False)
+
+
+def wasm_parts(wasm, symbols):
+    """The wasm's code by where it comes from, each part gzipped alone (so
+    the parts add up to a little more than the whole)."""
+    if not os.path.exists(symbols):
+        return
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import wait_paths
+    with open(wasm, "rb") as f:
+        module = wait_paths.Module(f.read())
+    names = wait_paths.read_symbols(symbols)
+    with open(wasm, "rb") as f:
+        waiting = wait_paths.instrumented(f.read(), names) or set()
+    imported = len(module.imports)
+    parts = {"its data (the texts, the font, tables)": bytearray(module.data)}
+    for k, (_, body) in enumerate(module.bodies):
+        name = names.get(imported + k, "")
+        head = name.split("(")[0]
+        if name in waiting:
+            part = "the functions that can wait (Asyncify's code is in them)"
+        elif head.startswith("asyncify_"):
+            part = "Asyncify's runtime"
+        elif head.startswith(("std::", "__cxxabiv1::", "__cxa_", "operator new", "operator delete")) or " std::" in head[:40]:
+            part = "the C++ library"
+        elif head.replace("_", "").isalnum() and (head.islower() or head.startswith("_")):
+            part = "the C library (and C-named game functions)"
+        else:
+            part = "the game"
+        parts.setdefault(part, bytearray()).extend(body)
+    for part, code in sorted(parts.items(), key=lambda p: -len(p[1])):
+        print(f"  wasm: {part}: {len(code) / 1024:.0f} KiB, {len(gzip.compress(bytes(code), 9)) / 1024:.1f} KiB gzipped")
 
 
 def main():

@@ -12,28 +12,37 @@ packages+=(dialog)
 # libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
 packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
 web=0
+bench=0
 for arg in "$@"; do
   case "$arg" in
     --with-clang) packages+=(clang libclang-rt-14-dev) ;;
     # The browser build and its tests: Emscripten, and a Chromium for
     # playwright-core to drive (it downloads no browser of its own).
     --with-web) web=1; packages+=(emscripten chromium) ;;
+    # What tools/bench.py --web measures the browser game beside: js-dos.
+    --with-bench) web=1; bench=1; packages+=(emscripten chromium) ;;
   esac
 done
 # Node.js may come from elsewhere with an npm of its own; Debian's would clash with it.
 [ $web -eq 1 ] && ! command -v npm >/dev/null 2>&1 && packages+=(npm)
 
-# playwright-core, at the version its lock file pins, once per lock file.
-install_npm() {
-  [ $web -eq 1 ] || return 0
+# The npm packages of a folder, at the versions its lock file pins, once
+# per lock file: playwright-core for the tests, js-dos for the benchmark.
+install_npm_in() {
   local dir
-  dir="$(cd "$(dirname "$0")/../tests/platform/web" && pwd)"
+  dir="$(cd "$(dirname "$0")/../$1" && pwd)"
   # The lock file beside node_modules says what was installed from it.
   if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null; then
-    echo "Installing the browser tests' npm packages" >&2
+    echo "Installing the npm packages of $1" >&2
     (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
       cp package-lock.json node_modules/.installed-lock.json)
   fi
+}
+install_npm() {
+  [ $web -eq 1 ] || return 0
+  install_npm_in tests/platform/web
+  [ $bench -eq 1 ] || return 0
+  install_npm_in tools/bench-web
 }
 
 missing=()

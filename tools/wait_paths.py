@@ -69,6 +69,7 @@ class Module:
         self.bodies = []          # (offset in the code section, body)
         self.custom = {}
         self.segments = []
+        self.data = b""
         self.code_index = None    # the code section's number, for relocations
         i, number = 8, 0
         while i < len(data):
@@ -101,6 +102,7 @@ class Module:
 
     def _data(self, b):
         """Where each segment's bytes start in the section."""
+        self.data = b
         self.segments = []
         n, i = leb(b, 0)
         for _ in range(n):

@@ -185,5 +185,5 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, chromiumPath, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };
