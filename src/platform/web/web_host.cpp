@@ -40,9 +40,10 @@ EM_JS(int, page_take_key, (char* out, int size), {
   HEAPU8[out] = key.flags;
   return 1 + stringToUTF8(key.key, out + 1, size - 1);
 });
-// Pixel lines [firstLine, endLine) of the 640 x 400 image, 4 bytes a pixel.
-EM_JS(void, page_show_rows, (const unsigned char* rgba, int firstLine, int endLine), {
-  Module.page.showRows(HEAPU8, rgba, firstLine, endLine);
+// The pixels [left, right) of lines [firstLine, endLine) of the 640 x 400
+// image, whose lines are 4 bytes a pixel.
+EM_JS(void, page_show_rows, (const unsigned char* rgba, int firstLine, int endLine, int left, int right), {
+  Module.page.showRows(HEAPU8, rgba, firstLine, endLine, left, right);
 });
 EM_JS(void, page_ended, (const char* save), { Module.page.ended(UTF8ToString(save)); });
 EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, seconds); });
@@ -116,9 +117,11 @@ class WebHost : public Host {
 
  private:
   // Draws the rows whose pixels changed since the last time, in the
-  // phases of the blink and the cursor now, and hands them to the canvas.
-  // A wake for a blink costs little: the screen is compared and copied
-  // only when one has been presented since.
+  // phases of the blink and the cursor now, and hands the canvas the
+  // rectangle of pixels that changed in them: a cursor's turn is its two
+  // lines of one cell, which is all the browser then composes anew. A wake
+  // for a blink costs little: the screen is compared and copied only when
+  // one has been presented since.
   void update() {
     const textmode::Phases phases = textmode::visiblePhases(shown_, textmode::phasesAt(page_phase_now()));
     if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
@@ -129,18 +132,24 @@ class WebHost : public Host {
     paintedPhases_ = phases;
     if (rows.first > rows.last) return;
     textmode::render(shown_, phases, *image_, rows);
-    const int first = (rows.first - 1) * vgafont::kGlyphHeight;
-    const int end = rows.last * vgafont::kGlyphHeight;
-    // 0xAARRGGBB to the canvas's bytes, red first.
-    for (std::size_t i = static_cast<std::size_t>(first) * kImageWidth; i < static_cast<std::size_t>(end) * kImageWidth;
-         ++i) {
-      const textmode::Pixel p = (*image_)[i];
-      rgba_[4 * i] = static_cast<unsigned char>(p >> 16);
-      rgba_[4 * i + 1] = static_cast<unsigned char>(p >> 8);
-      rgba_[4 * i + 2] = static_cast<unsigned char>(p);
-      rgba_[4 * i + 3] = 255;
+    // 0xAARRGGBB to the canvas's bytes, red first, noting the rectangle
+    // where they change.
+    int top = kImageHeight, bottom = -1, left = kImageWidth, right = -1;
+    for (int y = (rows.first - 1) * vgafont::kGlyphHeight; y < rows.last * vgafont::kGlyphHeight; ++y) {
+      for (int x = 0; x < kImageWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * kImageWidth + x;
+        const textmode::Pixel p = (*image_)[i];
+        const unsigned char bytes[4] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                        static_cast<unsigned char>(p), 255};
+        if (std::equal(bytes, bytes + 4, &rgba_[4 * i])) continue;
+        std::copy(bytes, bytes + 4, &rgba_[4 * i]);
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
     }
-    page_show_rows(rgba_.data(), first, end);
+    if (bottom >= 0) page_show_rows(rgba_.data(), top, bottom + 1, left, right + 1);
   }
 
   std::string takeKey() {

@@ -331,6 +331,45 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       });
     }));
 
+  test('the sound rests while nothing sounds and wakes for the next tone, which sounds whole from then', () =>
+    withContext({}, async (context) => {
+      await context.addInitScript(() => {
+        window.contexts = [];
+        window.tones = [];
+        const Original = window.AudioContext;
+        window.AudioContext = class extends Original {
+          constructor(...args) {
+            super(...args);
+            window.contexts.push(this);
+          }
+          createOscillator() {
+            const node = super.createOscillator();
+            const start = node.start;
+            const stop = node.stop;
+            const tone = { at: this.currentTime, state: this.state };
+            node.start = function (when) { tone.start = when; window.tones.push(tone); return start.call(this, when); };
+            node.stop = function (when) { tone.stop = when; return stop.call(this, when); };
+            return node;
+          }
+        };
+      });
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      const state = () => game.page.evaluate(() => window.contexts.map((c) => c.state).join());
+      await game.keys('ArrowDown');  // the first key makes the sound's context
+      await game.waitUntil(async () => (await state()) === 'suspended', 'the silent context to rest', 5);
+      await game.page.evaluate(() => window.valtakoura.page.tone(440, 0.25));
+      await game.waitUntil(async () => (await state()) === 'running', 'the context to wake for a tone', 5);
+      const [tone] = await game.page.evaluate(() => window.tones);
+      // Set once the context runs (its clock jumps as it wakes), at its
+      // clock's time then: it starts as the context wakes and sounds whole.
+      assert.equal(tone.state, 'running');
+      assert.ok(Math.abs(tone.start - tone.at) < 0.05, JSON.stringify(tone));
+      assert.ok(Math.abs(tone.stop - tone.start - 0.25) < 1e-9, JSON.stringify(tone));
+      await game.waitUntil(async () => (await state()) === 'suspended', 'the context to rest after the tone', 5);
+      assert.equal(await game.page.evaluate(() => window.contexts.length), 1);
+    }));
+
   test('with the server stopped, a reload starts the game and finds its save', async () => {
     const own = await serve();
     try {
@@ -429,10 +468,22 @@ describe('the idle page', () => {
     await game.waitFor('Eduskuntatalo');
     await game.keys('Escape');
     await game.waitRow(1, 'Oletko varma ? (k/e)');
+    await game.page.evaluate(() => {
+      window.drawn = [];
+      const { page } = window.valtakoura;
+      const show = page.showRows;
+      page.showRows = (memory, at, first, end, left, right) => {
+        window.drawn.push([right - left, end - first]);
+        show(memory, at, first, end, left, right);
+      };
+    });
     // The cursor blinks there: the canvas changes at its rate (a turn every
-    // 8 frames of the text mode at 70 Hz), no faster.
+    // 8 frames of the text mode at 70 Hz), no faster, and each turn draws
+    // the cursor's two lines of its cell alone.
     const blinks = await idle('a question');
     const turns = 5 / (8 / 70);
     assert.ok(blinks > turns / 2 && blinks <= turns + 1, `${blinks} updates in 5 s at a question`);
+    const drawn = await game.page.evaluate(() => window.drawn);
+    assert.deepEqual([...new Set(drawn.map(([w, h]) => `${w}x${h}`))], ['8x2'], 'the pixels each turn drew');
   }));
 });

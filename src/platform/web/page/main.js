@@ -79,8 +79,8 @@ const page = {
     return key;
   },
 
-  showRows(memory, at, first, end) {
-    showRows(memory, at, first, end);
+  showRows(...rectangle) {
+    showRows(...rectangle);
     page.frames++;
   },
 

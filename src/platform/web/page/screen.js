@@ -31,11 +31,12 @@ export const toggleFullScreen = () => {
 document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
 canvas.addEventListener('pointerdown', focusScreen);
 
-// Pixel lines [first, end) of the 640 x 400 image, red, green, blue and
-// alpha, read in place from the game's memory.
-export const showRows = (memory, at, first, end) => {
+// Pixels [left, right) of lines [first, end) of the 640 x 400 image, red,
+// green, blue and alpha, read in place from the game's memory: only that
+// rectangle of the canvas is drawn (a cursor's turn is a few pixels).
+export const showRows = (memory, at, first, end, left = 0, right = 640) => {
   const rows = new Uint8ClampedArray(memory.buffer, at + first * 2560, (end - first) * 2560);
-  context.putImageData(new ImageData(rows, 640, end - first), 0, first);
+  context.putImageData(new ImageData(rows, 640, end - first), 0, first, left, 0, right - left, end - first);
   for (const shown of shownListeners) shown();
 };
 
