@@ -146,6 +146,7 @@ const serveAll = async () => {
       const sent = new Map();
       for (const line of (fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '').slice(mark).split('\n')) {
         const [code, where] = line.split(' ');
+        if (code === '304') sent.revalidated = (sent.revalidated || 0) + 1;
         if (code !== '200') continue;
         let name = decodeURIComponent(new URL(where, url).pathname).slice(1) || 'index.html';
         if (name.endsWith('/')) name += 'index.html';
@@ -225,14 +226,15 @@ const main = async () => {
   const browser = await launch();
   const server = await serveAll();
   try {
-    // A first visit: every byte the server sends until the game is at its
-    // title and the service worker has installed (it keeps the bundle).
+    // A first visit, at the game's own address: every byte the server
+    // sends until the game has started and the service worker has
+    // installed (it keeps the bundle for the visits after).
     {
       const context = await browser.newContext();
       const page = await context.newPage();
       const mark = server.mark();
-      await page.goto(`${server.url}?${QUERY}`);
-      await page.waitForFunction(titleShown, null, { polling: 5, timeout: 20000 });
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.valtakoura && window.valtakoura.page.frames > 0, null, { polling: 5, timeout: 20000 });
       await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.ready;
         return registration.active.state;
@@ -245,7 +247,8 @@ const main = async () => {
         bytes += b;
         parts.push(`${name} ${(b / 1024).toFixed(1)}${count > 1 ? ` (${count} times)` : ''}`);
       }
-      console.log(`first visit, service worker installed: ${kib(bytes)} KiB gzipped in ${[...sent.values()].reduce((a, e) => a + e.count, 0)} downloads`);
+      console.log(`first visit, service worker installed: ${kib(bytes)} KiB gzipped in ${[...sent.values()].reduce((a, e) => a + e.count, 0)} downloads` +
+        ` and ${sent.revalidated || 0} revalidations`);
       console.log(`  ${parts.join(', ')}`);
       server.firstVisit = bytes;
       await context.close();

@@ -370,6 +370,27 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.equal(await game.page.evaluate(() => window.contexts.length), 1);
     }));
 
+  test('a first visit downloads each file once: the service worker keeps what the page loaded', async () => {
+    const own = await serve({}, { log: true });
+    try {
+      await withContext({}, async (context) => {
+        const page = await context.newPage();
+        await page.goto(own.url);
+        await page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.ready;
+          return registration.active.state;
+        });
+        const sent = own.sent();
+        const twice = sent.map(([, where]) => where).filter((where, i, all) => all.indexOf(where) !== i);
+        assert.deepEqual(twice, [], 'asked for again');
+        assert.deepEqual(sent.filter(([code]) => code !== '200'), [], 'not answered whole');
+        assert.ok(sent.some(([, where]) => where === '/valtakoura.wasm'), JSON.stringify(sent));
+      });
+    } finally {
+      await own.stop();
+    }
+  });
+
   test('with the server stopped, a reload starts the game and finds its save', async () => {
     const own = await serve();
     try {

@@ -41,11 +41,15 @@ const launch = () => chromium.launch({
 
 // Serves the bundle, and any extra files beside it, from a folder of its
 // own. Returns { url, stop() }.
-const serve = async (extra = {}) => {
+// With { log: true }, sent() tells what the server has answered: a list
+// of [status, path].
+const serve = async (extra = {}, { log = false } = {}) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-web-'));
   for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
   for (const [name, content] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), content);
-  const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const requests = path.join(dir, '.requests');
+  const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir, ...(log ? ['--log', requests] : [])],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
   const exited = new Promise((resolve) => server.once('exit', resolve));
   const url = await new Promise((resolve, reject) => {
     readline.createInterface({ input: server.stdout }).once('line', resolve);
@@ -53,6 +57,8 @@ const serve = async (extra = {}) => {
   });
   return {
     url,
+    sent: () => (fs.existsSync(requests) ? fs.readFileSync(requests, 'utf8') : '').split('\n').filter(Boolean)
+      .map((line) => line.split(' ')),
     async stop() {
       server.kill('SIGTERM');
       await exited;

@@ -28,15 +28,23 @@ const bundleName = (request) => {
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    // Asked of the server itself, not of the browser's HTTP cache, which
-    // may hold an older build for as long as it thinks it fresh. A file
-    // that is not this build's (a deploy half way) fails the install:
-    // the build before stays, and the next visit tries again.
-    const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
-      const response = await fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+    // The page that registered this worker has just loaded most of the
+    // bundle: it is taken from the browser's HTTP cache as it is, without
+    // asking the server again, and from the server only where the cache
+    // has none or holds another build's (its hash tells). The page is
+    // asked for as the browser loaded it, by the folder's address. A file
+    // that is not this build's even so (a deploy half way) fails the
+    // install: the build before stays, and the next visit tries again.
+    const fetchOf = async (name, sha, cache) => {
+      const url = name === 'index.html' ? self.registration.scope : urlOf(name);
+      const response = await fetch(new Request(url, { cache }));
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
-      if (hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) !== sha)
-        throw new Error(`${name} is not of build ${BUILD.id}`);
+      const ours = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === sha;
+      return ours ? response : null;
+    };
+    const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
+      const response = await fetchOf(name, sha, 'force-cache').catch(() => null) || await fetchOf(name, sha, 'no-cache');
+      if (!response) throw new Error(`${name} is not of build ${BUILD.id}`);
       return [name, response];
     }));
     const cache = await caches.open(CACHE);
