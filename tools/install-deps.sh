@@ -16,11 +16,12 @@ bench=0
 for arg in "$@"; do
   case "$arg" in
     --with-clang) packages+=(clang libclang-rt-14-dev) ;;
-    # The browser build and its tests: Emscripten, and a Chromium for
-    # playwright-core to drive (it downloads no browser of its own).
-    --with-web) web=1; packages+=(emscripten chromium) ;;
+    # The browser build and its tests: Emscripten, esbuild for the page's
+    # code, and a Chromium for playwright-core to drive (it downloads no
+    # browser of its own).
+    --with-web) web=1; packages+=(emscripten esbuild chromium) ;;
     # What tools/bench.py --web measures the browser game beside: js-dos.
-    --with-bench) web=1; bench=1; packages+=(emscripten chromium) ;;
+    --with-bench) web=1; bench=1; packages+=(emscripten esbuild chromium) ;;
   esac
 done
 # Node.js may come from elsewhere with an npm of its own; Debian's would clash with it.
