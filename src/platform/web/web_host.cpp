@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -82,7 +83,7 @@ Screen lastShown;
 
 class WebHost : public Host {
  public:
-  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4) {}
+  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight) {}
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
@@ -132,24 +133,26 @@ class WebHost : public Host {
     paintedPhases_ = phases;
     if (rows.first > rows.last) return;
     textmode::render(shown_, phases, *image_, rows);
-    // 0xAARRGGBB to the canvas's bytes, red first, noting the rectangle
-    // where they change.
+    // 0xAARRGGBB to the canvas's bytes, red first (in memory, which is
+    // little-endian: 0xAABBGGRR), noting the rectangle where they change.
+    // Plain comparisons: the loop runs for every pixel of a new screen.
     int top = kImageHeight, bottom = -1, left = kImageWidth, right = -1;
     for (int y = (rows.first - 1) * vgafont::kGlyphHeight; y < rows.last * vgafont::kGlyphHeight; ++y) {
       for (int x = 0; x < kImageWidth; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * kImageWidth + x;
         const textmode::Pixel p = (*image_)[i];
-        const unsigned char bytes[4] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                        static_cast<unsigned char>(p), 255};
-        if (std::equal(bytes, bytes + 4, &rgba_[4 * i])) continue;
-        std::copy(bytes, bytes + 4, &rgba_[4 * i]);
-        top = std::min(top, y);
+        const std::uint32_t canvas = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        if (rgba_[i] == canvas) continue;
+        rgba_[i] = canvas;
+        if (y < top) top = y;
         bottom = y;
-        left = std::min(left, x);
-        right = std::max(right, x);
+        if (x < left) left = x;
+        if (x > right) right = x;
       }
     }
-    if (bottom >= 0) page_show_rows(rgba_.data(), top, bottom + 1, left, right + 1);
+    if (bottom >= 0) {
+      page_show_rows(reinterpret_cast<const unsigned char*>(rgba_.data()), top, bottom + 1, left, right + 1);
+    }
   }
 
   std::string takeKey() {
@@ -176,7 +179,7 @@ class WebHost : public Host {
   std::unique_ptr<Screen> painted_;
   textmode::Phases paintedPhases_;
   std::unique_ptr<textmode::Image> image_ = std::make_unique<textmode::Image>();
-  std::vector<unsigned char> rgba_;
+  std::vector<std::uint32_t> rgba_;  // what the canvas shows, as its bytes; 0 is no pixel
   WebSpeaker speaker_;
 };
 

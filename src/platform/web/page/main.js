@@ -119,6 +119,11 @@ startTouch(params.has('touch'), screenText);
 const start = async () => {
   game = await Valtakoura({
     page,
+    // The module index.html has been compiling since the page began.
+    instantiateWasm(imports, receive) {
+      window.valtakouraWasm.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+      return {};
+    },
     print: (text) => console.log(text),
     // The game's own complaints, not the usage text after them.
     printErr: (text) => {
