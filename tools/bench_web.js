@@ -204,7 +204,9 @@ const cpuNs = (pid) => {
 };
 // CPU each kind of process used while `page` waited ms: { kind: ms }.
 const idleCpu = async (page, ms = IDLE_MS) => {
-  await page.waitForTimeout(1000);
+  // Time for the browser to settle after what came before (a context
+  // closed, a screen drawn, the sound's rest).
+  await page.waitForTimeout(2000);
   const before = new Map(browserProcesses().map((p) => [p.pid, { ...p, ns: cpuNs(p.pid) }]));
   await page.waitForTimeout(ms);
   const used = {};
@@ -307,13 +309,18 @@ const main = async () => {
       (dos.length ? ` (js-dos to its prompt ${median(dos).toFixed(0)} ms: ${(median(game) / median(dos)).toFixed(2)} x)` : '') +
       `; on a second visit ${median(again).toFixed(0)} ms`);
 
-    // Idle: every process of the browser, at about:blank and at the
-    // game's title and question, one page at a time.
-    const blankContext = await browser.newContext();
-    const blankPage = await blankContext.newPage();
-    await blankPage.goto('about:blank');
-    const blank = await idleCpu(blankPage);
-    await blankContext.close();
+    // Idle: every process of the browser, at about:blank (before the game
+    // and after it; the lower counts) and at the game's title and
+    // question, one page at a time.
+    const blankCpu = async () => {
+      const blankContext = await browser.newContext();
+      const blankPage = await blankContext.newPage();
+      await blankPage.goto('about:blank');
+      const used = await idleCpu(blankPage);
+      await blankContext.close();
+      return used;
+    };
+    const blankBefore = await blankCpu();
 
     const context = await browser.newContext();
     const play = await Game.open(context, server.url, `${QUERY}&nosw`);
@@ -353,17 +360,20 @@ const main = async () => {
     await play.keys('Escape');
     await play.waitRow(1, 'Oletko varma ? (k/e)');
     const atQuestion = await idleCpu(play.page);
+    heap = Math.max(heap, await metric('JSHeapTotalSize'));
+    const wasm = await play.page.evaluate(() => window.valtakoura.game.HEAPU8.buffer.byteLength);
+    await context.close();
+    const blankAfter = await blankCpu();
+    const blank = total(blankAfter) < total(blankBefore) ? blankAfter : blankBefore;
     const over = (used) => (total(used) - total(blank)).toFixed(0);
-    console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s: about:blank ${total(blank).toFixed(0)} ms (${describe(blank)})`);
+    console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s: about:blank ${total(blank).toFixed(0)} ms ` +
+      `(${describe(blank)}; the other time ${total(blank === blankAfter ? blankBefore : blankAfter).toFixed(0)} ms)`);
     console.log(`  at the title, once a key has sounded: ${total(atTitle).toFixed(0)} ms, ${over(atTitle)} ms over about:blank (${describe(atTitle)})`);
     console.log(`  at a question, its cursor turning 8.75 times a second: ${total(atQuestion).toFixed(0)} ms, ` +
       `${over(atQuestion)} ms over about:blank (${describe(atQuestion)})`);
 
-    heap = Math.max(heap, await metric('JSHeapTotalSize'));
-    const wasm = await play.page.evaluate(() => window.valtakoura.game.HEAPU8.buffer.byteLength);
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`peak memory of the page: ${mib(heap + wasm)} MiB (JS heap ${mib(heap)} MiB, wasm memory ${mib(wasm)} MiB)`);
-    await context.close();
   } finally {
     await server.stop();
     await browser.close();
