@@ -12,7 +12,8 @@ through the same kind of pty in turn with the game; and peak memory.
 Beside it, start-up to the last byte of the title screen (NOFOTO) and peak
 memory there, the game and dialog showing a menu of the same size in turn
 through the same kind of pty, with /bin/true for what starting any program
-costs; and the shared libraries the game has mapped at its title.
+costs (the screen is read only after the clock has stopped); and the
+shared libraries the game has mapped at its title.
 
 Then, where Xvfb and xdotool are installed, the window on a private X
 server: start-up until it is shown, CPU used while waiting 5 s at the
@@ -565,7 +566,7 @@ def start_once(argv, env, last_text):
         shutil.rmtree(g.workdir, ignore_errors=True)
 
 
-def start_up_side_by_side(binary, rounds=21):
+def start_up_side_by_side(binary, rounds=51):
     env = dict(os.environ, TERM=TERM, VALTAKOURA_CLOCK="43200")
     dialog = shutil.which("dialog")
     runs = {"valtakoura": ([binary, "NOFOTO"], b"EXIT")}
@@ -588,7 +589,12 @@ def start_up_side_by_side(binary, rounds=21):
         print(f"start-up to the last byte of the title, {rounds} runs: {name} median"
               f" {statistics.median(times[name]):.1f} ms{memory}")
     if dialog:
-        print(f"valtakoura against dialog: start-up {statistics.median(times['valtakoura']) / statistics.median(times['dialog']):.2f} x,"
+        # Each round's own ratio, the two started one after the other under
+        # the same load; the middle half of them says how much it wanders.
+        ratios = sorted(g / d for g, d in zip(times["valtakoura"], times["dialog"]))
+        quarter = len(ratios) // 4
+        print(f"valtakoura against dialog: start-up {statistics.median(ratios):.2f} x (the middle half of the rounds"
+              f" {ratios[quarter]:.2f}-{ratios[-quarter - 1]:.2f} x),"
               f" peak memory {statistics.median(peaks['valtakoura']) / statistics.median(peaks['dialog']):.2f} x")
     else:
         print("dialog: not measured (not installed; tools/install-deps.sh installs it)")
