@@ -11,7 +11,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/failure.h"
 #include "core/game.h"
@@ -83,7 +82,7 @@ Screen lastShown;
 
 class WebHost : public Host {
  public:
-  WebHost() : rgba_(static_cast<std::size_t>(kImageWidth) * kImageHeight) {}
+  WebHost() = default;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
@@ -126,6 +125,7 @@ class WebHost : public Host {
   void update() {
     const textmode::Phases phases = textmode::visiblePhases(shown_, textmode::phasesAt(page_phase_now()));
     if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
+    const bool first = !painted_;  // the canvas holds nothing of ours yet
     textmode::RowSpan rows{1, kRows};
     if (painted_) rows = textmode::changedRows(*painted_, paintedPhases_, shown_, phases);
     if (screenChanged_) painted_ = std::make_unique<Screen>(shown_);
@@ -142,7 +142,7 @@ class WebHost : public Host {
         const std::size_t i = static_cast<std::size_t>(y) * kImageWidth + x;
         const textmode::Pixel p = (*image_)[i];
         const std::uint32_t canvas = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        if (rgba_[i] == canvas) continue;
+        if (!first && rgba_[i] == canvas) continue;
         rgba_[i] = canvas;
         if (y < top) top = y;
         bottom = y;
@@ -151,7 +151,7 @@ class WebHost : public Host {
       }
     }
     if (bottom >= 0) {
-      page_show_rows(reinterpret_cast<const unsigned char*>(rgba_.data()), top, bottom + 1, left, right + 1);
+      page_show_rows(reinterpret_cast<const unsigned char*>(rgba_.get()), top, bottom + 1, left, right + 1);
     }
   }
 
@@ -178,8 +178,11 @@ class WebHost : public Host {
   bool screenChanged_ = false;  // presented since the last paint
   std::unique_ptr<Screen> painted_;
   textmode::Phases paintedPhases_;
-  std::unique_ptr<textmode::Image> image_ = std::make_unique<textmode::Image>();
-  std::vector<std::uint32_t> rgba_;  // what the canvas shows, as its bytes; 0 is no pixel
+  // Left as they come (a megabyte each to clear for nothing): the first
+  // paint draws the whole image and sends all of it.
+  std::unique_ptr<textmode::Image> image_{new textmode::Image};
+  // What the canvas shows, as its bytes.
+  std::unique_ptr<std::uint32_t[]> rgba_{new std::uint32_t[static_cast<std::size_t>(kImageWidth) * kImageHeight]};
   WebSpeaker speaker_;
 };
 

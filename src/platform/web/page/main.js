@@ -13,8 +13,9 @@ import {
 import {
   RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
 } from './replay.js';
-import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
-import { openStorage } from './storage.js';
+import {
+  SAVE_DIR, mountSaves, readSavesEarly, storeSave, storedCount,
+} from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
 import { stopTone, tone } from './sound.js';
@@ -175,11 +176,11 @@ const start = async () => {
   focusScreen();
   game.callMain(args);
 };
-// At once: the game's files are already on their way (index.html preloads
-// them) and the saves' database opens meanwhile. The service worker comes
-// after the game has started, so that its install neither competes with
-// the page's downloads nor fetches again what they brought.
-openStorage().catch(() => { /* told when the saves are read */ });
+// At once: the game's files are already on their way (index.html asks for
+// them) and the saves are read meanwhile. The service worker comes after
+// the game has started, so that its install neither competes with the
+// page's downloads nor fetches again what they brought.
+readSavesEarly();
 start().catch((err) => {
   showBar();
   sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));

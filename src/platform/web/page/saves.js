@@ -105,6 +105,14 @@ export const storeSave = async () => {
   };
 };
 
+// The stored files, asked for as the page starts (main.js) so that they
+// come while the game itself loads.
+let early = null;
+export const readSavesEarly = () => {
+  early = openStorage().then(readFiles);
+  early.catch(() => { /* told when the saves are mounted */ });
+};
+
 // Reads the stored save into the game's /save before the game starts.
 // Where the storage cannot be used the folder is closed, and the game
 // says that it cannot save, as on a full disk.
@@ -112,8 +120,9 @@ export const mountSaves = async (running) => {
   game = running;
   game.FS.mkdir(SAVE_DIR);
   try {
-    await openStorage();
-    putHere(await readFiles());
+    const files = early ?? openStorage().then(readFiles);
+    early = null;
+    putHere(await files);
     usable = true;
   } catch (err) {
     game.FS.chmod(SAVE_DIR, 0o555);
