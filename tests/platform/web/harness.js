@@ -5,6 +5,7 @@
 
 const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
@@ -40,25 +41,76 @@ const launch = () => chromium.launch({
 });
 
 // Serves the bundle, and any extra files beside it, from a folder of its
-// own. Returns { url, stop() }.
-const serve = async (extra = {}) => {
+// own. With plain, by Python's own static server, which sends only
+// Last-Modified (as many servers do) and no Cache-Control. Returns
+// { url, dir, stop(), stall() }; stall() stops the server and takes its
+// port with one that takes connections but never answers.
+const serve = async (extra = {}, { plain = false } = {}) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-web-'));
   for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
   for (const [name, content] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), content);
-  const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const command = plain ? ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0']
+    : [path.join(repo, 'tools', 'serve_web.py'), dir];
+  // Python's own server logs every request on stderr.
+  const server = spawn('python3', command, { cwd: dir, stdio: ['ignore', 'pipe', plain ? 'ignore' : 'inherit'] });
   const exited = new Promise((resolve) => server.once('exit', resolve));
   const url = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: server.stdout }).once('line', resolve);
-    server.once('exit', (code) => reject(new Error(`serve_web.py ended with ${code}`)));
+    const lines = readline.createInterface({ input: server.stdout });
+    lines.on('line', (line) => {
+      const port = /^Serving HTTP on \S+ port (\d+)/.exec(line);
+      if (!plain) resolve(line);
+      else if (port) resolve(`http://127.0.0.1:${port[1]}/`);
+    });
+    server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
   });
+  let stalled = null;
+  const stopServer = async () => {
+    server.kill('SIGTERM');
+    await exited;
+  };
   return {
     url,
+    dir,
     async stop() {
-      server.kill('SIGTERM');
-      await exited;
+      await stopServer();
+      if (stalled) await new Promise((resolve) => stalled.close(resolve));
+      stalled = null;
       fs.rmSync(dir, { recursive: true, force: true });
     },
+    async stall() {
+      await stopServer();
+      const held = [];
+      stalled = net.createServer((socket) => held.push(socket));
+      const { port } = new URL(url);
+      await new Promise((resolve, reject) => stalled.once('error', reject).listen(Number(port), '127.0.0.1', resolve));
+      const close = stalled.close.bind(stalled);
+      stalled.close = (done) => {
+        held.forEach((socket) => socket.destroy());
+        close(done);
+      };
+    },
   };
+};
+
+// Puts another build of the bundle in dir: the built one with its
+// index.html marked `build`, valtakoura.js with a comment saying so, and
+// its own service worker written by the build's own script. Returns the
+// marked files' bytes.
+const writeBuild = (dir, build) => {
+  const names = Object.keys(JSON.parse(
+    /files: (\{[^}]*\})/.exec(fs.readFileSync(path.join(dist, 'sw.js'), 'utf8'))[1]));
+  for (const name of names) {
+    fs.rmSync(path.join(dir, name), { force: true });
+    fs.copyFileSync(path.join(dist, name), path.join(dir, name));
+  }
+  const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8')
+    .replace('<head>', `<head>\n<meta name="build" content="${build}">`);
+  fs.writeFileSync(path.join(dir, 'index.html'), index);
+  fs.appendFileSync(path.join(dir, 'valtakoura.js'), `\n// build ${build}\n`);
+  fs.rmSync(path.join(dir, 'sw.js'), { force: true });
+  execFileSync('cmake', [`-DDIR=${dir}`, `-DTEMPLATE=${path.join(repo, 'src', 'platform', 'web', 'page', 'sw.js')}`,
+    `-DFILES=${names.join(';')}`, '-P', path.join(repo, 'src', 'platform', 'web', 'service_worker.cmake')]);
+  return { names, index: Buffer.from(index), script: fs.readFileSync(path.join(dir, 'valtakoura.js')) };
 };
 
 // One page of the game, read through the text of the screen the page
@@ -185,5 +237,5 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, launch, serve, writeBuild, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };
