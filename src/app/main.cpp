@@ -48,12 +48,10 @@ bool haveDisplay() {
 // The window's module, opened only now that a window is wanted; null when
 // it cannot be, with the reason for the player.
 RunInWindowEntry openWindow(std::string& problem) {
-  const Module module = openModule("window");
-  const auto entry = reinterpret_cast<RunInWindowEntry>(moduleSymbol(module, VALTAKOURA_RUN_IN_WINDOW_SYMBOL));
-  if (entry == nullptr)
-    problem = module.missing ? "this build has no window (it was made without SDL2)"
-                             : "cannot open the window: " + (module.problem.empty() ? "no entry point" : module.problem);
-  return entry;
+  const ModuleEntry entry = openModuleEntry("window", VALTAKOURA_RUN_IN_WINDOW_SYMBOL);
+  if (entry.address == nullptr)
+    problem = entry.built ? "cannot open the window: " + entry.problem : "this build has no window (it was made without SDL2)";
+  return reinterpret_cast<RunInWindowEntry>(entry.address);
 }
 #endif
 
@@ -169,9 +167,13 @@ void dump(const HeadlessHost& display, const Game& game) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// The status, after what is left to tell about the replay.
+// The status, after what is left to tell about the replay and the modules
+// the game did without.
 int finish(const Session& s, int status) {
   std::fputs(s.outOfStep.c_str(), stderr);
+#ifndef VALTAKOURA_WEB
+  for (const std::string& note : moduleNotes()) std::fprintf(stderr, "valtakoura: %s\n", printable(note).c_str());
+#endif
   return status;
 }
 
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
     // Started from a launcher the terminal is the next best; asked for
     // by name, the window's absence is told.
     if (options.window) {
-      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", problem.c_str());
+      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", printable(problem).c_str());
       return 1;
     }
   }
