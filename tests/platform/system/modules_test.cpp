@@ -195,7 +195,9 @@ TEST_F(ModuleFiles, OpeningTellsWhatWasFoundWhere) {
   entry = openModuleEntryIn(dir, "pictures", VALTAKOURA_PICTURE_ENCODER_SYMBOL);
   EXPECT_EQ(entry.problem, dir + "/pictures.so is no module of this game");
 
-  fs::resize_file(dir_ / "pictures.so", 0);
+  // A new file: the one opened may still be mapped.
+  fs::remove(dir_ / "pictures.so");
+  put("pictures.so", "");
   entry = openModuleEntryIn(dir, "pictures", VALTAKOURA_PICTURE_ENCODER_SYMBOL);
   EXPECT_EQ(entry.problem, dir + "/pictures.so is damaged: it is empty");
 }
