@@ -46,9 +46,11 @@ bool haveDisplay() {
 }
 
 // The window's module, opened only now that a window is wanted; null when
-// it cannot be, with the reason for the player.
-RunInWindowEntry openWindow(std::string& problem) {
+// it cannot be, with the reason for the player: to be told at once where
+// the window was asked for, else at the end.
+RunInWindowEntry openWindow(bool askedFor, std::string& problem) {
   const ModuleEntry entry = openModuleEntry("window", VALTAKOURA_RUN_IN_WINDOW_SYMBOL);
+  if (entry.address == nullptr && !askedFor) noteModuleProblem("window", entry, "the game turned to the terminal instead");
   if (entry.address == nullptr)
     problem = entry.built ? "cannot open the window: " + entry.problem : "this build has no window (it was made without SDL2)";
   return reinterpret_cast<RunInWindowEntry>(entry.address);
@@ -224,7 +226,7 @@ int main(int argc, char** argv) {
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
-    if (const RunInWindowEntry runWindow = openWindow(problem)) {
+    if (const RunInWindowEntry runWindow = openWindow(options.window, problem)) {
       WindowOptions window;
       window.aspect = options.aspect;
       return finish(session, runWindow(play, window));

@@ -133,6 +133,12 @@ def window_module_cut_short_or_a_directory(build):
             check(r.returncode == 1 and len(lines) == 1 and lines[0].startswith(want)
                   and lines[0].endswith("; play in a terminal."),
                   f"{how}: status {r.returncode}, said {r.stderr!r}, not {want!r}")
+        # Started as from a launcher, with a display and no terminal: the
+        # terminal is tried next, and the window's trouble told after.
+        r = subprocess.run([inst.binary, "NOFOTO"], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           env=dict(env, DISPLAY=":99"), timeout=20)
+        want = f"valtakoura: {module} {said}; the game turned to the terminal instead."
+        check(r.returncode == 1 and r.stderr.splitlines()[-1:] == [want], f"said {r.stderr!r}, not at the end {want!r}")
 
 
 def sound_module_cut_short(build):
