@@ -30,10 +30,10 @@
 #include "core/translation.h"
 #include "platform/sound/speaker.h"
 #include "platform/system/clock.h"
+#include "platform/terminal/symbol_pictures.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
-#include "platform/terminal/symbol_pictures.h"
 #include "platform/terminal/terminal_pictures.h"
 #include "platform/terminal/terminal_update.h"
 
