@@ -30,7 +30,7 @@
 #include "core/translation.h"
 #include "platform/sound/speaker.h"
 #include "platform/system/clock.h"
-#include "platform/system/modules.h"
+#include "platform/terminal/symbol_pictures.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
@@ -359,18 +359,6 @@ class TerminalSession {
 
 // ---------------------------------------------------------------------------
 
-// Without the pictures module: the page stays black under its text.
-class NoPictures : public termpic::PictureEncoder {
- public:
-  termpic::Mode mode() const override { return termpic::Mode::None; }
-  std::string encode(const Screen&, const termpic::Area&) override { return ""; }
-  const std::vector<termupdate::Look>& symbolCells(const Screen&, int) override { return none_; }
-  std::string removal() const override { return ""; }
-
- private:
-  std::vector<termupdate::Look> none_;
-};
-
 class TerminalHost : public Host {
  public:
   TerminalHost()
@@ -588,13 +576,12 @@ class TerminalHost : public Host {
   // its answer can change something. A game without pictures never waits
   // on a terminal that does not answer. It comes from the pictures module,
   // so chafa and glib are mapped only in a game that shows one; without the
-  // module the text printed on the page is shown alone.
+  // module the game draws them in symbols itself.
   termpic::PictureEncoder& pictures() {
     if (pictures_) return *pictures_;
-    const auto open = reinterpret_cast<termpic::OpenPictureEncoder>(
-        moduleSymbol(openModule("pictures"), VALTAKOURA_PICTURE_ENCODER_SYMBOL));
-    if (open == nullptr) return *(pictures_ = std::make_unique<NoPictures>());
+    const auto open = termpic::pictureModule();
     const termpic::Environment env = termpic::currentEnvironment(depth_);
+    if (open == nullptr) return *(pictures_ = termpic::picturesWithoutModule(env));
     bool needsQuestion = termpic::questionNeeded(env);
     // A mode the player chose wants the answer only for the cell size,
     // which the window may tell itself.
@@ -606,7 +593,7 @@ class TerminalHost : public Host {
       needsQuestion = false;
     if (needsQuestion) reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
     pictures_.reset(open(env, reply_, hasDim_));
-    if (!pictures_) pictures_ = std::make_unique<NoPictures>();
+    if (!pictures_) pictures_ = termpic::picturesWithoutModule(env);
     // A picture the terminal keeps must not outlive a fatal signal either.
     if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
     // Keys typed while the terminal was being asked, in their order.
