@@ -22,6 +22,7 @@
 #include "core/data_dir.h"
 #include "core/failure.h"
 #include "core/regular_file.h"
+#include "core/system_reason.h"
 #include "core/translation.h"
 
 namespace {
@@ -311,18 +312,7 @@ void loadSave(GameState& state) {
 }
 
 std::string failureReason(const RuntimeFailure& failure) {
-  switch (failure.systemError()) {
-    case ENOENT: return std::string(TR("Tiedostoa tai hakemistoa ei ole"));
-    case EACCES:
-    case EPERM: return std::string(TR("Ei käyttöoikeutta"));
-    case ENOSPC: return std::string(TR("Levy on täynnä"));
-    case EFBIG: return std::string(TR("Tiedosto on liian suuri"));
-    case EROFS: return std::string(TR("Levy on kirjoitussuojattu"));
-    case ENOTDIR: return std::string(TR("Polun osa ei ole hakemisto"));
-    case EISDIR: return std::string(TR("Tallennuksen paikalla on hakemisto"));
-    case EDQUOT: return std::string(TR("Levytilan kiintiö on täynnä"));
-    default: break;
-  }
+  if (failure.systemError() != 0) return systemReason(failure.systemError());
   // The system speaks UTF-8 where its messages are translated.
   if (!failure.reason().empty()) return cp437::fromUtf8(failure.reason());
   return failure.description();

@@ -38,6 +38,9 @@ class SaveSlot {
   virtual std::string read() = 0;
   // Replaces the save with the text, whole or not at all.
   virtual void write(const std::string& text, OldSave old) = 0;
+  // Whether the save there belongs to another game than the one in play
+  // (a replay handed over its game): the next save keeps it as the backup.
+  virtual bool holdsAnotherGame() { return false; }
 };
 
 // The player's save1.tlk. A save is written to a fresh file beside the old
@@ -81,7 +84,6 @@ void saveGame(const GameState& state, OldSave old = OldSave::Replaced);
 // Reads the save into the state; a missing or damaged save is a failure.
 void loadSave(GameState& state);
 
-// The system's reason for a failure in the game's language where the
-// catalogue has it (the common ones), else as the system says it, else
-// the failure's own description.
+// The system's reason for a failure in the game's language (systemReason),
+// else the reason it was given, else the failure's own description.
 std::string failureReason(const RuntimeFailure& failure);

@@ -39,7 +39,8 @@ class Case:
     files: dict = field(default_factory=dict)  # name -> bytes, or a source file to copy
     prepare: object = None  # a function of the directory, for what files cannot say
     cwd: str = "."  # where the game runs, below the case's directory (made)
-    one_line: bool = False  # stderr is one line
+    lines: int = None  # how many lines stderr has
+    ends_with: str = ""  # stderr's last line
     leaves_nothing: bool = False  # the game writes nothing where it runs
     needs: str = ""  # a part of the build the case needs ("window")
     seconds: float = 10
@@ -63,7 +64,7 @@ def unusable(name, setting, message):
     # from outside is shown escaped, never sent to the terminal as it is.
     variable, value = setting.split("=", 1)
     return Case(f"unusable_environment_{name}", ["NOFOTO"], 2, says=[message], env={variable: value},
-                one_line=True, prepare=lambda d: os.symlink("gone", os.path.join(d, "dangling")))
+                lines=1, prepare=lambda d: os.symlink("gone", os.path.join(d, "dangling")))
 
 
 CASES = [
@@ -74,10 +75,18 @@ CASES = [
     unusable("pictures", "VALTAKOURA_PICTURES=SIXEL",
              "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not 'SIXEL'"),
     unusable("save_dir", "VALTAKOURA_SAVE_DIR=dangling", "VALTAKOURA_SAVE_DIR points to a missing directory: dangling"),
+    unusable("data_dir", "VALTAKOURA_DATA_DIR=gone", "VALTAKOURA_DATA_DIR names a missing directory: gone"),
     unusable("escaped", "VALTAKOURA_PICTURES=\x1bc", "not '\\ec'"),  # ESC c, a terminal's full reset
+    # ESCDELAY is shared with other programs: a value that is no number is
+    # told once, and the game plays with its default.
+    Case("escdelay_no_number", ["--replay", "esc.rec", "--headless", "--dump"], 0,
+         says_exactly="valtakoura: warning: ESCDELAY takes milliseconds (0 to 60000), not 'soon': waiting 200\n",
+         stdout="LATAA PELI", env={"ESCDELAY": "soon"},
+         files={"esc.rec": recording('valtakoura-recording 2 2.0.0 fi "NOFOTO"', "save none", "key 0.5 down")}),
     # An unknown language is refused with the ones there are before anything
-    # is shown.
-    Case("unknown_language", ["--lang", "xx"], 2, says=["no catalogue for the language xx (languages: fi en)"]),
+    # is shown, as the other usage errors are.
+    Case("unknown_language", ["--lang", "xx"], 2, says=["no catalogue for the language xx (languages: fi en)"],
+         lines=2, ends_with="\n" + TRY_HELP),
     # A damaged recording is refused with its line and status 2, before
     # anything is shown; one from another version only brings a warning.
     Case("damaged_recording", ["--replay", "bad.rec"], 2, says=["bad.rec:3: bad time"],
@@ -94,6 +103,13 @@ CASES = [
     Case("fifo_as_recording", ["--replay", "fifo.rec", "--headless", "--dump"], 2,
          says=["cannot read fifo.rec: not a regular file"], prepare=lambda d: os.mkfifo(os.path.join(d, "fifo.rec")),
          seconds=5),
+    # --record to anything but a regular file is refused at once, as --replay
+    # refuses it: a FIFO would block the start, a device take nothing in.
+    Case("record_to_a_fifo", ["--record", "record.fifo", "NOFOTO"], 2, stdout=None,
+         says_exactly="valtakoura: cannot write record.fifo: not a regular file\n",
+         prepare=lambda d: os.mkfifo(os.path.join(d, "record.fifo")), seconds=5),
+    Case("record_to_a_device", ["--record", "/dev/full", "NOFOTO"], 2, stdout=None,
+         says_exactly="valtakoura: cannot write /dev/full: not a regular file\n", seconds=5),
     Case("huge_recording", ["--replay", "huge.rec", "--headless", "--dump"], 2, says=["longer than any recording"],
          prepare=sparse("huge.rec", 65 * 1024 * 1024)),
     # A recording replayed beside another save than it was made with goes its
@@ -156,8 +172,10 @@ def run(binary, case):
         for text in case.says:
             if not (text.search(err) if isinstance(text, re.Pattern) else text in err):
                 fail(case, f"stderr does not say {getattr(text, 'pattern', text)!r}", err, out)
-        if case.one_line and err.count("\n") != 1:
-            fail(case, "stderr is not one line", err, out)
+        if case.lines is not None and err.count("\n") != case.lines:
+            fail(case, f"stderr is not {case.lines} lines", err, out)
+        if not err.endswith(case.ends_with):
+            fail(case, f"stderr does not end with {case.ends_with!r}", err, out)
         if "\x1b" in err:
             fail(case, "stderr holds an escape byte", err, out)
         if case.stdout == "" and out:

@@ -2,6 +2,8 @@
 #include "platform/replay/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -300,14 +302,74 @@ std::string fileText(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A write that fails ends the recording at its last whole line and says so;
+// nothing written before the limit is lost, nothing after it half written.
+TEST(RecordingFileTest, AFailedWriteStopsAtTheLastWholeLineAndSaysWhere) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-" + std::to_string(::getpid()))).string();
+  const struct Case {
+    rlim_t limit;
+    std::string kept;
+    std::string problem;
+  } cases[] = {
+      {0, "", "the recording " + path + " is empty: writing it failed: File too large"},
+      {40, "header\nline 2\n",
+       "the recording " + path + " is incomplete: it stops after line 2, where writing failed: File too large"},
+      {1000, "header\nline 2\nline 3 which is long enough to pass forty bytes\nline 4\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::unique_ptr<RecordingFile> file = RecordingFile::create(path, error);
+    ASSERT_TRUE(file) << error;
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limited = old;
+    limited.rlim_cur = c.limit;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    for (const char* lines : {"header\nline 2\n", "line 3 which is long enough to pass forty bytes\n", "line 4\n"})
+      file->write(lines);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(fileText(path.c_str()), c.kept) << c.limit;
+    EXPECT_EQ(file->problem(), c.problem);
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(RecordingFileTest, AnythingButARegularFileIsRefusedAtOnce) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-fifo-" + std::to_string(::getpid()))).string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, why] : {std::pair<std::string, std::string>{fifo, "not a regular file"},
+                                  {"/dev/full", "not a regular file"},
+                                  {"/", "a directory"},
+                                  {"/no/such/directory/game.rec", "No such file or directory"}}) {
+    std::string error;
+    EXPECT_FALSE(RecordingFile::create(path, error)) << path;
+    EXPECT_EQ(error, why) << path;
+  }
+  std::filesystem::remove(fifo);
+}
+
+// A fresh working directory for the test's life, holding the player's save.
+struct PlayersDirectory {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("valtakoura-replay-saves-" + std::to_string(::getpid()));
+  std::filesystem::path old = std::filesystem::current_path();
+  PlayersDirectory() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  }
+  ~PlayersDirectory() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("valtakoura-replay-saves-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  const PlayersDirectory here;
   {
     Watcher w;
     w.host.type("z");
@@ -325,8 +387,38 @@ TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched)
     EXPECT_EQ(saveSlot().read(), "the player's save");
   }
   EXPECT_EQ(&saveSlot(), &playerSaveFile());
-  fs::current_path(old);
-  fs::remove_all(dir);
+}
+
+// The handed-over game is not the one in the player's save: its first save
+// keeps that as save1.tlk.bak, whatever the caller asked; later ones, or
+// any after the player has loaded their own, replace as usual.
+TEST(ReplaySavesTest, TheFirstSaveOfAHandedOverGameKeepsThePlayersSave) {
+  namespace fs = std::filesystem;
+  for (const bool loadedFirst : {false, true}) {
+    const PlayersDirectory here;
+    Watcher w;
+    w.host.type("z");
+    ReplayHost replay(w.host, parsed("key 0.5 k\n"), {.speed = 0, .watchKeys = false});
+    ReplaySaves saves(replay, {});
+    EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "while it replays the game has a copy of its own";
+    EXPECT_EQ(replay.readKey(-1), "k");
+    EXPECT_EQ(replay.readKey(-1), "z");
+    if (loadedFirst) {
+      EXPECT_EQ(saveSlot().read(), "the player's save");
+      EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "the player loaded their own game";
+      saveSlot().write("first", OldSave::Replaced);
+      EXPECT_FALSE(fs::exists("save1.tlk.bak"));
+      continue;
+    }
+    EXPECT_TRUE(saveSlot().holdsAnotherGame());
+    saveSlot().write("first", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "first");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+    EXPECT_FALSE(saveSlot().holdsAnotherGame());
+    saveSlot().write("second", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "second");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+  }
 }
 
 TEST(ReplaySavesTest, NoSaveOrAnUnreadableOneFailsToLoadAsTheFileDid) {
