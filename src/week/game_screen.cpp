@@ -2,7 +2,14 @@
 
 #include <string_view>
 
+#include "core/cp437.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/menu.h"
+#include "core/save_file.h"
+#include "core/translation.h"
 #include "extras/help.h"
+#include "extras/leaving.h"
 #include "military/army.h"
 #include "military/recruitment.h"
 #include "military/victory.h"
@@ -12,13 +19,6 @@
 #include "policy/parliament.h"
 #include "policy/sports.h"
 #include "policy/taxes.h"
-#include "core/cp437.h"
-#include "core/failure.h"
-#include "core/game.h"
-#include "extras/leaving.h"
-#include "core/menu.h"
-#include "core/save_file.h"
-#include "core/translation.h"
 #include "week/week_advance.h"
 
 namespace {

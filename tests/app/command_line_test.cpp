@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/clock.h"
+#include "core/cp437.h"
 #include "core/failure.h"
+#include "platform/system/clock.h"
 
 namespace {
 

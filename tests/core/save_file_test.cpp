@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "screen_test.h"
 #include "core/translation.h"
+#include "screen_test.h"
 #include "title/startup.h"
 #include "week/game_screen.h"
 #include "week_from_state.h"
@@ -63,6 +63,13 @@ class SaveFileTest : public ScreenTest {
       bool all = textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!";
       for (std::size_t i = 0; i < lines.size(); ++i) all = all && rowText(s, 2 + static_cast<int>(i)).find(lines[i]) == 0;
       said = said || all;
+    });
+  }
+
+  // From now on, asked is set once the error trap's question shows.
+  void noteTheTrap(bool& asked) {
+    host.setPresentCheck([&asked](const Screen& s) {
+      asked = asked || screenText(s).find("Haluatko tallentaa pelisi? (k/e)") != std::string::npos;
     });
   }
 
@@ -312,8 +319,10 @@ TEST_F(SaveFileTest, AFifoASocketOrADeviceAsTheSaveGoesToTheTrapAtOnce) {
       host.press(key::Down);
       host.press(key::Enter);  // LATAA PELI
       host.answer("e");
+      bool trap = false;
+      noteTheTrap(trap);
       const int status = runProgram(game, "NOFOTO");
-      return status == 0 && state().answerText == "e" && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
+      return status == 0 && trap && host.keysLeft() == 0 && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << "kind " << static_cast<int>(kind) << (code == 128 + SIGALRM ? ": it hung" : "");
     EXPECT_TRUE(stillSpecial("save1.tlk", kind));
@@ -330,8 +339,10 @@ TEST_F(SaveFileTest, AFifoASocketOrADeviceAsAPictureGoesToTheTrapAtOnce) {
     const int code = inChildWithin(2, [&] {
       ::setenv("VALTAKOURA_DATA_DIR", "no-pictures", 1);
       host.answer("e");
+      bool trap = false;
+      noteTheTrap(trap);
       const int status = runProgram(game, "");
-      return status == 0 && state().answerText == "e" && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
+      return status == 0 && trap && host.keysLeft() == 0 && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << "kind " << static_cast<int>(kind) << (code == 128 + SIGALRM ? ": it hung" : "");
     EXPECT_TRUE(stillSpecial("aloku2.pcx", kind));
@@ -575,11 +586,13 @@ TEST_F(SaveFileTest, ASaveOutOfRangeIsRefusedAtLoadAndLeftAlone) {
     host.press(key::Down);
     host.press(key::Enter);  // LATAA PELI
     host.answer("e");
+    bool trap = false;
+    noteTheTrap(trap);
     Game fresh(host);
     initialiseGameState(fresh.state);
     EXPECT_EQ(runProgram(fresh, "NOFOTO"), 0) << c.what;
     // The trap, not the game screen, and the file as it was.
-    EXPECT_EQ(fresh.state.answerText, "e") << c.what;
+    EXPECT_TRUE(trap && host.keysLeft() == 0) << c.what;
     EXPECT_EQ(fileText(), text) << c.what;
   }
 }

@@ -36,7 +36,7 @@ def _dies_with_the_test():
     """Run in each child before it starts: a test killed from outside (a
     ctest timeout) takes its X server, window manager and game with it."""
     _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-FONT = os.environ.get("VALTAKOURA_WINDOW_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
+FONT = os.environ.get("VALTAKOURA_VGA_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
 
 
 def _glyph_table():

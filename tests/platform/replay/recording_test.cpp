@@ -1,4 +1,6 @@
 // The recording's text format, the recorder and the player of a recording.
+#include "platform/replay/recording.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include "core/save_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recorder.h"
-#include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
 
 namespace {
@@ -104,6 +105,12 @@ TEST(RecordingFormatTest, TheSaveTheGameFoundReadsBackExactly) {
   EXPECT_FALSE(recording::parse("valtakoura-recording 1 2.0.0 \"\"\nkey 1.0 up\n").recording.save);
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
   const std::string head = "valtakoura-recording 1 2.0.0 \"NOFOTO\"\n";
   struct Case {
@@ -142,13 +149,25 @@ TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
       {head + "\n# fine\nkey 5.0 up\nkey 4.0 up\n", 5, "goes back"},
       {head + "size 1.0 80\n", 2, "truncated"},
       {head + "size 1.0 80 -3\n", 2, "bad size"},
+      // A save line is capped as a save file is, written plainly or escaped.
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave \"" + std::string(kLargestSave + 1, 'a') + "\"\n", 2,
+       "longer than any save file (64 KiB)"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave unreadable \"" + std::string(kLargestSave + 1, 'a') + "\"\n", 2,
+       "longer than any save file"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave \"" + repeated("\\x0d", kLargestSave + 1) + "\"\n", 2,
+       "longer than any save file"},
   };
   for (const Case& c : cases) {
     const recording::Parsed p = recording::parse(c.text);
-    ASSERT_TRUE(p.error) << c.text;
-    EXPECT_EQ(p.error->line, c.line) << c.text;
-    EXPECT_NE(p.error->message.find(c.says), std::string::npos) << c.text << " -> " << p.error->message;
+    ASSERT_TRUE(p.error) << c.text.substr(0, 200);
+    EXPECT_EQ(p.error->line, c.line) << c.text.substr(0, 200);
+    EXPECT_NE(p.error->message.find(c.says), std::string::npos) << c.text.substr(0, 200) << " -> " << p.error->message;
   }
+  // The longest save file there may be still reads, escaped too.
+  const recording::Parsed longest =
+      recording::parse("valtakoura-recording 2 2.0.0 \"\"\nsave \"" + repeated("\\x0d", kLargestSave) + "\"\n");
+  ASSERT_FALSE(longest.error) << longest.error->message;
+  EXPECT_EQ(longest.recording.save->text, std::string(kLargestSave, '\r'));
 }
 
 // A shown host for the player: it counts the real time its waits take.
