@@ -28,12 +28,14 @@ const bundleName = (request) => {
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    // Asked of the server itself, not of the browser's HTTP cache, which
-    // may hold an older build for as long as it thinks it fresh. A file
-    // that is not this build's (a deploy half way) fails the install:
-    // the build before stays, and the next visit tries again.
+    // Asked of the server itself, past the browser's HTTP cache: that may
+    // hold an older build for as long as it thinks it fresh, or as long
+    // as the server's dates say so (a deploy that keeps older file times,
+    // a rollback). A file that is not this build's (a deploy half way)
+    // fails the install: the build before stays, and a later visit tries
+    // again.
     const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
-      const response = await fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+      const response = await fetch(new Request(urlOf(name), { cache: 'reload' }));
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
       if (hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) !== sha)
         throw new Error(`${name} is not of build ${BUILD.id}`);
@@ -68,6 +70,6 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const kept = await (await caches.open(CACHE)).match(urlOf(name));
     // Gone only where the browser cleared the cache under us.
-    return kept || fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+    return kept || fetch(new Request(urlOf(name), { cache: 'reload' }));
   })());
 });
