@@ -278,10 +278,14 @@ std::vector<std::pair<int, int>> cursorMoves(const std::string& bytes) {
   return out;
 }
 
+// What a sixel image leaves undrawn.
+constexpr Rgb kUndrawn{-1, -1, -1};
+
 // A sixel decoder, enough for the pictures: colour definitions in percent,
-// colour selection, repeats, carriage returns and line feeds.
+// colour selection, repeats, carriage returns and line feeds. Pixels no
+// colour is drawn in are kUndrawn.
 std::vector<Rgb> decodeSixel(std::string_view s, int width, int height) {
-  std::vector<Rgb> out(static_cast<std::size_t>(width) * height);
+  std::vector<Rgb> out(static_cast<std::size_t>(width) * height, kUndrawn);
   std::map<int, Rgb> colours;
   std::size_t i = s.find('q');
   if (i == std::string_view::npos) return out;
@@ -405,6 +409,40 @@ TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
     const Screen page = startUpPicture(name);
     EXPECT_EQ(sixelFidelity(page, termpic::Area{0, 0, 25, 25, 10, 20}, 2), 1.0) << name;
   }
+}
+
+// A terminal shows a pixel the image leaves undrawn in a background of its
+// own (mlterm's is white): the whole raster is drawn, the border black,
+// for a picture whose colour 0 is black, one whose colour 0 is not, and
+// one whose palette has no black at all.
+TEST(TerminalPictures, SixelsDrawTheirWholeRaster) {
+  Screen noBlack = bandedPage();
+  for (auto& entry : noBlack.graphics.palette)
+    if (entry == std::array<std::uint8_t, 3>{0, 0, 0}) entry = {1, 2, 3};
+  const std::pair<const char*, Screen> pages[] = {
+      {"aloku2.pcx", startUpPicture("aloku2.pcx")}, {"aloku.pcx", startUpPicture("aloku.pcx")}, {"no black", noBlack}};
+  for (const auto& [name, page] : pages)
+    for (termpic::Area area : {termpic::Area{0, 0, 25, 25, 9, 18}, termpic::Area{0, 0, 25, 25, 10, 20}}) {
+      SCOPED_TRACE(std::string(name) + " in cells of " + std::to_string(area.cellWidth) + " x " + std::to_string(area.cellHeight));
+      termpic::Encoder encoder(environment({"TERM=mlterm"}), {Mode::Sixel, Depth::Colors8, true}, true);
+      const std::string bytes = encoder.encode(page, area);
+      const termpic::Placement p = termpic::place(Mode::Sixel, area);
+      const int width = p.cols * p.cellWidth, height = termpic::imageHeight(Mode::Sixel, p);
+      ASSERT_NE(bytes.find("\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height)), std::string::npos);
+      const std::vector<Rgb> pixels = decodeSixel(std::string_view(bytes).substr(bytes.find("\x1bP")), width, height);
+      const int x0 = (width - 640) / 2, y0 = (height - 400) / 2;
+      ASSERT_TRUE(x0 > 0 || y0 > 0) << "a border to draw";
+      int undrawn = 0, notBlack = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const Rgb c = pixels[static_cast<std::size_t>(y * width + x)];
+          undrawn += c.r < 0;
+          const bool inBorder = x < x0 || y < y0 || x >= x0 + 640 || y >= y0 + 400;
+          notBlack += inBorder && (c.r != 0 || c.g != 0 || c.b != 0);
+        }
+      EXPECT_EQ(undrawn, 0);
+      EXPECT_EQ(notBlack, 0);
+    }
 }
 
 // A PNG as the encoder writes it, decoded and checked: every chunk's
