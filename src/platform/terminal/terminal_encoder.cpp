@@ -25,22 +25,12 @@ ChafaTermInfo* detectTermInfo(const Environment& env) {
   return chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
 }
 
-// tmux and screen pass picture protocols on only when told to, and name
-// the outer terminal in variables they inherit; what they say of
-// themselves when asked is what holds.
-bool insideMultiplexer(const Environment& env) {
-  const std::string term = variable(env, "TERM");
-  return !variable(env, "TMUX").empty() || !variable(env, "STY").empty() || term.starts_with("tmux") ||
-         term.starts_with("screen");
-}
-
 }  // namespace
 
 Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion) {
   Choice c;
-  const std::string colorterm = variable(env, "COLORTERM");
   c.depth = env.depth;
-  if (env.depth != Depth::Mono && (colorterm == "truecolor" || colorterm == "24bit")) c.depth = Depth::Direct;
+  if (env.depth != Depth::Mono && termcolor::announcesDirect(variable(env, "COLORTERM"))) c.depth = Depth::Direct;
 
   needsQuestion = questionNeeded(env);
   if (parseModeName(variable(env, "VALTAKOURA_PICTURES"), c.mode)) {
@@ -67,6 +57,7 @@ Choice choose(const Environment& env, const TerminalReply& reply) {
   bool needsQuestion = false;
   Choice c = chooseFromEnvironment(env, needsQuestion);
   if (!c.forced && c.mode == Mode::Symbols && reply.sixel) c.mode = Mode::Sixel;
+  c.depth = answeredDepth(c.depth, reply);
   return c;
 }
 
