@@ -9,8 +9,9 @@ packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux li
 packages+=(strace)
 # dialog is the benchmark's yardstick for start-up time and memory.
 packages+=(dialog)
-# libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
-packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
+# libchafa draws the start-up pictures, zlib packs kitty images; the tests show them in real
+# graphics terminals: xterm, mlterm and Konsole as sixels, kitty in its own protocol.
+packages+=(libchafa-dev zlib1g-dev pkgconf xterm mlterm konsole kitty fonts-dejavu-core)
 web=0
 for arg in "$@"; do
   case "$arg" in
