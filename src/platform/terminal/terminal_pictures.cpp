@@ -85,17 +85,15 @@ TerminalReply parseReplies(std::string_view bytes, bool& complete) {
   complete = false;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // A report as a control string: DCS ... ST. No key is one; a string
-    // not yet ended is kept as it came.
+    // A report as a control string: DCS ... ST, which no key is. One not
+    // yet ended may be Alt+P typed: the answers after it are still read.
     if (bytes.substr(i, 2) == "\x1bP") {
       const std::size_t end = bytes.find("\x1b\\", i + 2);
-      if (end == std::string_view::npos) {
-        reply.otherBytes += bytes.substr(i);
-        break;
+      if (end != std::string_view::npos) {
+        reply.directColour = reply.directColour || penTakesDirectColour(bytes.substr(i + 2, end - i - 2));
+        i = end + 2;
+        continue;
       }
-      reply.directColour = reply.directColour || penTakesDirectColour(bytes.substr(i + 2, end - i - 2));
-      i = end + 2;
-      continue;
     }
     // A reply: ESC [ (?) digits and semicolons, then its final letter.
     if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {

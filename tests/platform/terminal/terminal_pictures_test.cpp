@@ -106,6 +106,7 @@ TEST(TerminalPictures, TerminalReplies) {
       {"request refused", "\x1bP0$r\x1b\\\x1b[?1c", true, false, 0, 0, ""},
       {"another report", "\x1bP1+r544e=6d6c7465726d\x1b\\k\x1b[?1c", true, false, 0, 0, "k"},
       {"a report cut short", "\x1bP1$r0;38;5", false, false, 0, 0, "\x1bP1$r0;38;5"},
+      {"Alt+P typed", "\x1bP\x1b[?62;4c", true, true, 0, 0, "\x1bP"},
   };
   for (const Case& c : cases) {
     bool complete = !c.complete;
