@@ -11,8 +11,8 @@ of an image under text wrong over any other default background:
     with TerminalGame("mlterm", binary) as g:
         shot = g.wait_until(lambda s: find_picture(s, LAKE, g.background) is not None, "the lake")
 
-A terminal that cannot start on this machine (kitty without OpenGL 3.3,
-say) raises TerminalCannotStart, before the game was started in it.
+A terminal that is not installed, or ends before it started the game in
+it (kitty without OpenGL 3.3, say), raises TerminalCannotStart.
 """
 
 import os
@@ -30,9 +30,8 @@ from test_window import pcx_page  # noqa: E402
 
 ASSETS = os.path.join(HERE, "..", "..", "assets")
 BACKGROUND = (64, 32, 64)
-BACKGROUND_HEX = "#402040"
+BACKGROUND_HEX = "#%02x%02x%02x" % BACKGROUND
 BLACK = (0, 0, 0)
-TITLE = "Valtakoura II"
 
 
 class TerminalCannotStart(Exception):
@@ -40,8 +39,8 @@ class TerminalCannotStart(Exception):
 
 
 # Konsole without its tool bars (a user's interface file of a newer version
-# than the built-in one replaces it) and its size shown over the window, in a
-# colour scheme of BACKGROUND.
+# than the built-in one replaces it) and without the size it shows over the
+# window when that changes, in a colour scheme of BACKGROUND.
 KONSOLE_FILES = {
     ".local/share/kxmlgui5/konsole/konsoleui.rc": '<gui name="konsole" version="999"><MenuBar/></gui>\n',
     ".local/share/kxmlgui5/konsole/sessionui.rc": '<gui name="session" version="999"><MenuBar/></gui>\n',
@@ -59,15 +58,15 @@ TERMINALS = {
                             "-o", "background=#000000", "-o", "window_padding_width=0",
                             "-o", "placement_strategy=top-left", "-o", "remember_window_size=no",
                             "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
-                            "-o", "enable_audio_bell=no", "--title", TITLE, *game], BLACK),
+                            "-o", "enable_audio_bell=no", *game], BLACK),
     # Its own TERM, mlterm, whose terminfo says 8 colours; glyphs without
     # smoothing, so that text is drawn in its colours alone.
     "mlterm": (lambda game: ["mlterm", "--geometry=80x25+0+0", "--sb=false", "--aa=false", "-b", BACKGROUND_HEX,
-                             "-f", "grey", "-T", TITLE, "-e", *game], BACKGROUND),
+                             "-f", "grey", "-e", *game], BACKGROUND),
     "konsole": (lambda game: ["konsole", "--nofork", "--hide-menubar", "--hide-tabbar", "--profile", "Test",
                               "-e", *game], BACKGROUND),
     "xterm": (lambda game: ["xterm", "-ti", "vt340", "-fa", "DejaVu Sans Mono", "-fs", "11", "-b", "0", "-bw", "0",
-                            "-bg", BACKGROUND_HEX, "-fg", "grey", "-geometry", "80x25+0+0", "-T", TITLE, "-e", *game],
+                            "-bg", BACKGROUND_HEX, "-fg", "grey", "-geometry", "80x25+0+0", "-e", *game],
               BACKGROUND),
 }
 
@@ -115,9 +114,7 @@ class TerminalGame(WindowGame):
                                   timeout=DEFAULT_TIMEOUT).returncode == 0:
                     return window
             time.sleep(0.05)
-        if not os.path.exists(self.marker):
-            raise TerminalCannotStart(f"{self.terminal} showed no window: {self.errors()[-600:]!r}")
-        raise E2EFailure(f"{self.terminal} showed no window")
+        raise E2EFailure(f"{self.terminal} showed no window: {self.errors()[-600:]!r}")
 
     def close(self):
         super().close()
@@ -135,15 +132,19 @@ class Picture:
 
     def __init__(self, name):
         self.page, widened = pcx_page(os.path.join(ASSETS, name))
-        self.palette = [tuple(v >> 2 for v in entry) for entry in widened]
+        self._six_bit = [[tuple(v >> 2 for v in entry) for entry in widened]]
+        self._widened = [widened]
 
     def shifted(self, rounds):
-        """The palette after that many rounds of the colour shift."""
-        palette = list(self.palette)
-        for _ in range(rounds):
+        """The palette after that many rounds of the colour shift, widened
+        to 8 bits as the DAC shows it."""
+        while len(self._six_bit) <= rounds:
+            palette = list(self._six_bit[-1])
             palette[1:190] = [(abs(r - 2) & 63, (g + 1) & 63, (b + 1) & 63) for r, g, b in palette[1:190]]
             palette[0] = (0, 0, 0)
-        return [tuple((v << 2) | (v >> 4) for v in entry) for entry in palette]
+            self._six_bit.append(palette)
+            self._widened.append([bytes((v << 2) | (v >> 4) for v in entry) for entry in palette])
+        return self._widened[rounds]
 
 
 LAKE = Picture("aloku2.pcx")
@@ -185,9 +186,10 @@ SAMPLES = [(x, y) for y in range(7, 200, 24) for x in range(11, 320, 36)]
 
 
 def find_picture(shot, picture, background, rounds=(0,)):
-    """The picture in the screenshot, the raster centred on it as the game
+    """The picture in the screenshot: at the largest whole scale that fits
+    what is not the background (its raster) and centred in it, as the game
     places it, in the palette of whichever of `rounds` comes nearest at a
-    few pixels; None where there is no raster large enough."""
+    few pixels; None where no such picture is there."""
     raster = raster_box(shot, background)
     if raster is None:
         return None
