@@ -59,9 +59,10 @@ def settled(g, picture, found, what, rounds=(0,)):
     time.sleep(stretched(0.3))
     shot = g.shot()
     again = find_picture(shot, picture, g.background, rounds)
-    check(again is not None and again.raster == found.raster and again.rounds == found.rounds,
-          f"{g.terminal}: {what} did not stay: everything but the background is in {raster_box(shot, g.background)} "
-          f"where it was in {found.raster}; the window is in {save(shot, g.terminal + ' ' + what)}")
+    if again is None or again.raster != found.raster or again.rounds != found.rounds:
+        raise E2EFailure(f"{g.terminal}: {what} did not stay: everything but the background is in "
+                         f"{raster_box(shot, g.background)} where it was in {found.raster}; the window is in "
+                         f"{save(shot, g.terminal + ' ' + what)}")
     return shot, again
 
 
