@@ -63,6 +63,9 @@ const serve = async (extra = {}) => {
   };
 };
 
+// The panel's row of members once the first week has hired one.
+const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
+
 // One page of the game, read through the text of the screen the page
 // exposes. Every wait fails with the screen as it was.
 class Game {
@@ -125,6 +128,38 @@ class Game {
         await this.waitUntil(async () => (await this.text()) !== before, 'the screen to change', 2);
       } catch { /* a key the screen does not react to: the next pass tries again */ }
     }
+  }
+
+  // From the title, the first week by the keyboard, its report and its
+  // first question checked, to week 2's panel.
+  async playFirstWeek() {
+    await this.keys('Enter');
+    await this.waitFor('Eduskuntatalo');
+    await this.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
+    await this.waitFor('Veroja kertyi');
+    const report = await this.text();
+    for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
+      assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
+    await this.keys('x');
+    await this.waitRow(1, 'Sinulla ei ole kansanedustajia!');
+    await this.typeLine('k');
+    await this.waitFor('Eduskuntatalosi ei ole täynnä!');
+    await this.throughWeekEnd('Viikko  2', 'k');
+    await this.waitRow(7, PANEL_MEMBERS);
+  }
+
+  // A reload, then LATAA PELI: the panel's stored fields come back as
+  // they were (the game starts again from week 1, and the economy, which
+  // the file does not keep, from 0).
+  async reloadAndLoad(panel) {
+    await this.page.reload();
+    await this.waitFor('UUSI PELI');
+    await this.keys('ArrowDown', 'Enter');
+    await this.waitRow(22, 'NUOLET | ENTER | ESC');
+    const screen = await this.lines();
+    assert.match(screen[0], /^Viikko  1 /);
+    const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
+    assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
   }
 
   // Until the canvas has not changed for a second.
@@ -208,6 +243,6 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, program, serve, nativeGame, desktopReplay, saveLines, referenceScreen, referencePicture, referenceTune,
+  Game, QUIET, PANEL_MEMBERS, launch, program, serve, nativeGame, desktopReplay, saveLines, referenceScreen, referencePicture, referenceTune,
   pixelDifference, slowdown, repo,
 };
