@@ -1,8 +1,8 @@
 // The browser back end (Emscripten): the window's text mode drawn into a
 // canvas, keys from the page's keyboard events and on-screen keys, tones
-// through WebAudio, the save kept in IndexedDB. The page script
-// (page/page.js) is the other half: everything here that reaches the
-// browser goes through its `Module.page` object.
+// through WebAudio, the save kept in IndexedDB. The page's modules
+// (page/*.js) are the other half: everything here that reaches the
+// browser goes through their `Module.page` object (page/main.js).
 #pragma once
 
 #include <functional>

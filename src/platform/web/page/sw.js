@@ -5,8 +5,10 @@
 
 const CACHE = 'valtakoura';
 const BUNDLE = [
-  './', 'index.html', 'page.js', 'page.css', 'manifest.webmanifest', 'valtakoura.js', 'valtakoura.wasm',
-  'valtakoura.data', 'valtakoura-48.png', 'valtakoura-256.png',
+  './', 'index.html', 'page.css', 'manifest.webmanifest', 'valtakoura.js', 'valtakoura.wasm', 'valtakoura.data',
+  'valtakoura-48.png', 'valtakoura-256.png',
+  'main.js', 'address.js', 'bar.js', 'keys.js', 'replay.js', 'saves.js', 'screen.js', 'service_worker.js', 'sound.js',
+  'touch.js', 'words.js',
 ];
 
 self.addEventListener('install', (event) => {

@@ -1,0 +1,2 @@
+// What the page's address asks for.
+export const params = new URLSearchParams(location.search);
