@@ -2,17 +2,14 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, writeBuild, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+  Game, QUIET, PANEL_MEMBERS, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen, referencePicture,
+  referenceTune, pixelDifference, repo,
 } = require('./harness');
-
-const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 let browser;
 let server;
@@ -35,21 +32,6 @@ const withContext = async (options, body) => {
     await body(context);
   } finally {
     await context.close();
-  }
-};
-
-// The desktop game's replay of a recording: its --dump of the last screen
-// and the lines of the save it would write then.
-const desktopReplay = (recording) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
-  try {
-    const file = path.join(dir, 'game.rec');
-    fs.writeFileSync(file, recording);
-    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
-      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
-    });
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
   }
 };
 
@@ -78,12 +60,6 @@ const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) 
 // The save as IndexedDB holds it, as bytes, or null.
 const storedSave = async (page) => (await storedFiles(page))['/save/save1.tlk'] ?? null;
 
-// A save's lines as --dump prints them: code page 437 read as UTF-8.
-const saveLines = (bytes) => {
-  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
-  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
-};
-
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
   test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
     // ?still holds the blink and the cursor where the reference has them.
@@ -111,19 +87,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.waitFor('UUSI PELI');
       // With nothing focused, as after a click beside the screen, keys still play.
       await game.page.evaluate(() => document.activeElement.blur());
-      await game.keys('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await game.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
-      await game.waitFor('Veroja kertyi');
-      const report = await game.text();
-      for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
-        assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
-      await game.keys('x');
-      await game.waitRow(1, 'Sinulla ei ole kansanedustajia!');
-      await game.typeLine('k');
-      await game.waitFor('Eduskuntatalosi ei ole täynnä!');
-      await game.throughWeekEnd('Viikko  2', 'k');
-      await game.waitRow(7, PANEL_MEMBERS);
+      await game.playFirstWeek();
       assert.deepEqual(game.errors, []);
     }));
 
@@ -147,15 +111,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
 
       // A reload, LATAA PELI: the stored fields come back (a loaded game
       // starts again from week 1), and saving again writes the same file.
-      await game.page.reload();
-      await game.waitFor('UUSI PELI');
-      await game.keys('ArrowDown', 'Enter');
-      await game.waitRow(22, 'NUOLET | ENTER | ESC');
-      const screen = await game.lines();
-      assert.match(screen[0], /^Viikko  1 /);
-      // The economy is not in the file either: it starts again from 0.
-      const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
-      assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+      await game.reloadAndLoad(panel);
       await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       assert.ok(saved.equals(await game.download('#save-download')), 'the loaded game saves differently');
