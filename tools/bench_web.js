@@ -14,13 +14,13 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const zlib = require('node:zlib');
-const { Game, chromiumPath } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'harness'));
+const { Game, program } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'harness'));
 const { chromium } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'node_modules', 'playwright-core'));
 
 // As the tests launch it, but with the sound on (playwright mutes it), so
 // that the audio service does what it does for a player.
 const launch = () => chromium.launch({
-  executablePath: chromiumPath(),
+  executablePath: program('chromium', 'CHROMIUM'),
   args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'],
   ignoreDefaultArgs: ['--mute-audio'],
 });

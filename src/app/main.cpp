@@ -44,14 +44,14 @@ bool haveDisplay() {
 }
 
 // The window's module, opened only now that a window is wanted; null when
-// it cannot be, with the reason for the player.
-RunInWindowEntry openWindow(std::string& problem) {
-  const Module module = openModule("window");
-  const auto entry = reinterpret_cast<RunInWindowEntry>(moduleSymbol(module, VALTAKOURA_RUN_IN_WINDOW_SYMBOL));
-  if (entry == nullptr)
-    problem = module.missing ? "this build has no window (it was made without SDL2)"
-                             : "cannot open the window: " + (module.problem.empty() ? "no entry point" : module.problem);
-  return entry;
+// it cannot be, with the reason for the player: to be told at once where
+// the window was asked for, else at the end.
+RunInWindowEntry openWindow(bool askedFor, std::string& problem) {
+  const ModuleEntry entry = openModuleEntry("window", VALTAKOURA_RUN_IN_WINDOW_SYMBOL);
+  if (entry.address == nullptr && !askedFor) noteModuleProblem("window", entry, "the game turned to the terminal instead");
+  if (entry.address == nullptr)
+    problem = entry.built ? "cannot open the window: " + entry.problem : "this build has no window (it was made without SDL2)";
+  return reinterpret_cast<RunInWindowEntry>(entry.address);
 }
 #endif
 
@@ -168,10 +168,14 @@ void dump(const HeadlessHost& display, const Game& game) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// The status, after what is left to tell about the replay or the
-// recording: one that could not be written whole is a failure.
+// The status, after what is left to tell about the replay, the modules the
+// game did without, and the recording: one that could not be written whole
+// is a failure.
 int finish(const Session& s, int status) {
   std::fputs(s.outOfStep.c_str(), stderr);
+#ifndef VALTAKOURA_WEB
+  for (const std::string& note : moduleNotes()) std::fprintf(stderr, "valtakoura: %s\n", printable(note).c_str());
+#endif
   if (const std::string problem = s.record ? s.record->problem() : ""; !problem.empty()) {
     std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
     if (status == 0) status = 1;
@@ -230,7 +234,7 @@ int main(int argc, char** argv) {
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
-    if (const RunInWindowEntry runWindow = openWindow(problem)) {
+    if (const RunInWindowEntry runWindow = openWindow(options.window, problem)) {
       WindowOptions window;
       window.aspect = options.aspect;
       return finish(session, runWindow(play, window));
@@ -238,7 +242,7 @@ int main(int argc, char** argv) {
     // Started from a launcher the terminal is the next best; asked for
     // by name, the window's absence is told.
     if (options.window) {
-      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", problem.c_str());
+      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", printable(problem).c_str());
       return 1;
     }
   }

@@ -147,7 +147,9 @@ def small_window_notice(binary):
 
 
 def stty_modes(p):
-    p.type_line("stty -a; echo STTY-DONE")
+    # The quotes keep the marker out of the typed line, which the screen
+    # shows before the command has run.
+    p.type_line('stty -a; echo STTY-""DONE')
     p.wait_for("STTY-DONE")
     text = " ".join(p.text())
     return {m for m in ("echo", "icanon", "isig", "icrnl", "opost") if re.search(rf"(^|\s){m}(\s|$)", text)}
@@ -175,7 +177,7 @@ def signals_restore_the_terminal(binary):
 
 def same_modes_as_before(p):
     """Whether the shell's terminal modes are the ones saved in before.txt."""
-    p.type_line("clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-SAME || echo MODES-CHANGED")
+    p.type_line('clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-""SAME || echo MODES-""CHANGED')
     p.wait_until(lambda: p.find("MODES-SAME") or p.find("MODES-CHANGED"), "the modes compared")
     return p.find("MODES-SAME") is not None
 

@@ -28,7 +28,7 @@
 #include "core/translation.h"
 #include "platform/sound/speaker.h"
 #include "platform/system/clock.h"
-#include "platform/system/modules.h"
+#include "platform/terminal/symbol_pictures.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
@@ -78,18 +78,6 @@ constexpr int kQuestionTimeoutMs = 200;
 
 // ---------------------------------------------------------------------------
 
-// Without the pictures module: the page stays black under its text.
-class NoPictures : public termpic::PictureEncoder {
- public:
-  termpic::Mode mode() const override { return termpic::Mode::None; }
-  std::string encode(const Screen&, const termpic::Area&) override { return ""; }
-  const std::vector<termupdate::Look>& symbolCells(const Screen&, int) override { return none_; }
-  std::string removal() const override { return ""; }
-
- private:
-  std::vector<termupdate::Look> none_;
-};
-
 class TerminalHost : public Host {
  public:
   TerminalHost()
@@ -112,23 +100,18 @@ class TerminalHost : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   void present(const Screen& screen) override {
-    stopIfAsked();
     shown_ = screen;
     presented_ = true;
+    // A resize or a stop since the last look first, as every wait takes
+    // them: a colour shift's next frame goes to the window as it is now.
+    takeSignals();
     paint(false);
   }
 
   std::string readKey(int timeoutMs) override {
     const double deadline = monotonicNow() + timeoutMs / 1000.0;
     for (;;) {
-      // The pipe is emptied before the stop is looked for: a signal after
-      // that leaves a byte in it, and the poll below returns at once.
-      const bool resized = takeWakeUps();
-      stopIfAsked();
-      if (resized) {
-        takeResize();
-        paint(true);
-      }
+      takeSignals();
       // Keys typed while the window is too small wait in the queue until
       // the game can be seen again.
       if (!tooSmall_ && !queue_.empty()) {
@@ -163,15 +146,15 @@ class TerminalHost : public Host {
   double timeOfDay() override { return systemTimeOfDay(); }
   double monotonicSeconds() override { return monotonicNow(); }
 
+  // On the wake-up pipe, so that a resize or a stop during the colour
+  // shift is taken at once; typed keys wait in the terminal.
   void sleepFor(double seconds) override {
-    if (!(seconds > 0)) return;
-    timespec want{};
-    want.tv_sec = static_cast<time_t>(seconds);
-    want.tv_nsec = static_cast<long>((seconds - static_cast<double>(want.tv_sec)) * 1e9);
-    timespec left{};
-    while (nanosleep(&want, &left) != 0 && errno == EINTR) {
-      stopIfAsked();
-      want = left;
+    const double deadline = monotonicNow() + seconds;
+    for (double left = seconds; left > 0; left = deadline - monotonicNow()) {
+      pollfd wake{g_wakePipe[0], POLLIN, 0};
+      const timespec t{static_cast<time_t>(left), static_cast<long>((left - std::floor(left)) * 1e9)};
+      ppoll(&wake, 1, &t, nullptr);
+      takeSignals();
     }
   }
 
@@ -278,7 +261,7 @@ class TerminalHost : public Host {
         std::string bytes;
         if (!newPixelsOnly) {
           writer_.forget();
-          bytes = writer_.update(blankWindow(), LINES, COLS, false, 0, 0);
+          bytes = termpic::kClearToDefault;
         }
         bytes += pictures_->encode(shown_, pictureArea(area));
         bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
@@ -309,13 +292,12 @@ class TerminalHost : public Host {
   // its answer can change something. A game without pictures never waits
   // on a terminal that does not answer. It comes from the pictures module,
   // so chafa and glib are mapped only in a game that shows one; without the
-  // module the text printed on the page is shown alone.
+  // module the game draws them in symbols itself.
   termpic::PictureEncoder& pictures() {
     if (pictures_) return *pictures_;
-    const auto open = reinterpret_cast<termpic::OpenPictureEncoder>(
-        moduleSymbol(openModule("pictures"), VALTAKOURA_PICTURE_ENCODER_SYMBOL));
-    if (open == nullptr) return *(pictures_ = std::make_unique<NoPictures>());
-    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    const auto open = termpic::pictureModule();
+    termpic::Environment env = termpic::currentEnvironment(depth_);
+    if (open == nullptr) return *(pictures_ = termpic::picturesWithoutModule(env));
     bool needsQuestion = termpic::questionNeeded(env);
     // A mode the player chose wants the answer only for the cell size,
     // which the window may tell itself.
@@ -325,9 +307,15 @@ class TerminalHost : public Host {
     if (termpic::parseModeName(termpic::variable(env, "VALTAKOURA_PICTURES"), chosen) &&
         windowCellSize(cellWidth, cellHeight))
       needsQuestion = false;
-    if (needsQuestion) reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
+    if (needsQuestion) {
+      reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs, termpic::question(env));
+      // The question set a colour, and its answer holds where terminfo
+      // says fewer colours.
+      depth_ = env.depth = termpic::answeredDepth(depth_, reply_);
+      writer_ = termupdate::Writer(capabilities(depth_));
+    }
     pictures_.reset(open(env, reply_, hasDim_));
-    if (!pictures_) pictures_ = std::make_unique<NoPictures>();
+    if (!pictures_) pictures_ = termpic::picturesWithoutModule(env);
     // A picture the terminal keeps must not outlive a fatal signal either.
     if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
     // Keys typed while the terminal was being asked, in their order.
@@ -499,6 +487,18 @@ class TerminalHost : public Host {
     decoder_.feed(bytes, keys);
     toldAt_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
+  }
+
+  // A stop asked for, and a change of the window's size, since the last
+  // look. The pipe is emptied before the stop is looked for: a signal
+  // after that leaves a byte in it, and the next wait returns at once.
+  void takeSignals() {
+    const bool resized = takeWakeUps();
+    stopIfAsked();
+    if (resized) {
+      takeResize();
+      paint(true);
+    }
   }
 
   // Empties the wake-up pipe; whether the window changed size since the

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/system/clock.h"
+#include "platform/system/foreign_noise.h"
 #include "platform/text_mode/text_mode.h"
 #include "platform/window/speaker_sdl.h"
 #include "platform/window/window_fit.h"
@@ -32,6 +33,10 @@ struct WindowHost::Impl {
 
   // Throws WindowFailure; the destructor undoes whatever was done by then.
   void open() {
+    // What SDL and the libraries under it (Wayland's, Mesa) print as the
+    // window opens is not for the player: the game says what failed.
+    const ForeignNoiseMuted muted;
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     // Ctrl-C and a kill from the desktop keep their usual meaning; and a
     // game waiting at a menu lets the screen saver come.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

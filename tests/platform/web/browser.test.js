@@ -2,16 +2,14 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
+const http = require('node:http');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+  Game, QUIET, PANEL_MEMBERS, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen, referencePicture,
+  referenceTune, pixelDifference, repo,
 } = require('./harness');
-
-const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 let browser;
 let server;
@@ -37,40 +35,30 @@ const withContext = async (options, body) => {
   }
 };
 
-// The desktop game's replay of a recording: its --dump of the last screen
-// and the lines of the save it would write then.
-const desktopReplay = (recording) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
-  try {
-    const file = path.join(dir, 'game.rec');
-    fs.writeFileSync(file, recording);
-    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
-      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
-    });
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-};
-
-// The save as IndexedDB holds it, as bytes, or null.
-const storedSave = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+// The files IndexedDB holds for the page: { path: bytes }.
+const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
   const open = indexedDB.open('/save');
-  open.onerror = () => reject(open.error);
+  // None there: none is made.
+  open.onupgradeneeded = () => open.transaction.abort();
+  open.onerror = () => (open.error.name === 'AbortError' ? resolve({}) : reject(open.error));
   open.onsuccess = () => {
-    const request = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/save/save1.tlk');
-    request.onsuccess = () => {
-      resolve(request.result ? [...request.result.contents] : null);
-      open.result.close();
+    const files = {};
+    const t = open.result.transaction(['FILE_DATA']);
+    t.objectStore('FILE_DATA').openCursor().onsuccess = (e) => {
+      const cursor = e.target.result;
+      if (!cursor) return;
+      files[cursor.key] = [...cursor.value.contents];
+      cursor.continue();
     };
-    request.onerror = () => reject(request.error);
+    t.oncomplete = () => {
+      open.result.close();
+      resolve(files);
+    };
+    t.onabort = () => reject(t.error);
   };
 }));
-
-// A save's lines as --dump prints them: code page 437 read as UTF-8.
-const saveLines = (bytes) => {
-  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
-  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
-};
+// The save as IndexedDB holds it, as bytes, or null.
+const storedSave = async (page) => (await storedFiles(page))['/save/save1.tlk'] ?? null;
 
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
   test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
@@ -99,19 +87,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.waitFor('UUSI PELI');
       // With nothing focused, as after a click beside the screen, keys still play.
       await game.page.evaluate(() => document.activeElement.blur());
-      await game.keys('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await game.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
-      await game.waitFor('Veroja kertyi');
-      const report = await game.text();
-      for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
-        assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
-      await game.keys('x');
-      await game.waitRow(1, 'Sinulla ei ole kansanedustajia!');
-      await game.typeLine('k');
-      await game.waitFor('Eduskuntatalosi ei ole täynnä!');
-      await game.throughWeekEnd('Viikko  2', 'k');
-      await game.waitRow(7, PANEL_MEMBERS);
+      await game.playFirstWeek();
       assert.deepEqual(game.errors, []);
     }));
 
@@ -135,15 +111,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
 
       // A reload, LATAA PELI: the stored fields come back (a loaded game
       // starts again from week 1), and saving again writes the same file.
-      await game.page.reload();
-      await game.waitFor('UUSI PELI');
-      await game.keys('ArrowDown', 'Enter');
-      await game.waitRow(22, 'NUOLET | ENTER | ESC');
-      const screen = await game.lines();
-      assert.match(screen[0], /^Viikko  1 /);
-      // The economy is not in the file either: it starts again from 0.
-      const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
-      assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+      await game.reloadAndLoad(panel);
       await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       assert.ok(saved.equals(await game.download('#save-download')), 'the loaded game saves differently');
@@ -391,7 +359,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     }
   });
 
-  test('with the server stopped, a reload starts the game and finds its save', async () => {
+  test('with the network stalled or gone, a reload starts the game and finds its save', async () => {
     const own = await serve();
     try {
       await withContext({}, async (context) => {
@@ -411,6 +379,10 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         await game.waitFor('Eduskuntatalo');
         await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
         await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+        // A network that takes the connection and never answers, then none.
+        await own.stall();
+        await game.page.reload();
+        await game.waitFor('UUSI PELI');
         await own.stop();
         await game.page.reload();
         await game.waitFor('UUSI PELI');
@@ -459,6 +431,328 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.page.waitForTimeout(200);
       await fits();
     }));
+
+  test('two tabs share the stored save: each loads and downloads the latest one', () => withContext({}, async (context) => {
+    // B is opened before any save, A plays a week and saves it.
+    const b = await Game.open(context, server.url);
+    await b.waitFor('UUSI PELI');
+    const a = await Game.open(context, server.url);
+    await a.waitFor('UUSI PELI');
+    await a.keys('Enter');
+    await a.waitFor('Eduskuntatalo');
+    await a.keys('ArrowUp', 'Enter');
+    await a.waitFor('Veroja kertyi');
+    await a.throughWeekEnd('Viikko  2', 'k');
+    const panel = (await a.lines()).slice(5, 20);
+    await a.keys('ArrowUp', 'Enter');
+    await a.waitUntil(async () => (await a.stored()) === 1, "A's save in IndexedDB");
+    const first = await a.download('#save-download');
+
+    // B's LATAA PELI loads it, and B's download is it.
+    await b.page.bringToFront();
+    await b.keys('ArrowDown', 'Enter');
+    await b.waitRow(22, 'NUOLET | ENTER | ESC');
+    const economy = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
+    assert.deepEqual(economy((await b.lines()).slice(5, 20)), economy(panel), "B did not load A's save");
+    assert.ok(first.equals(await b.download('#save-download')), "B's download is not A's save");
+
+    // A saves another week: B, which has not touched it, downloads that one.
+    await a.page.bringToFront();
+    await a.keys('ArrowDown', 'Enter'); // from Tallenna peli down to Seuraava viikko
+    await a.waitFor('Veroja kertyi');
+    await a.throughWeekEnd('Viikko  3', 'k');
+    await a.keys('ArrowUp', 'Enter');
+    await a.waitUntil(async () => (await a.stored()) === 2, "A's second save in IndexedDB");
+    const second = await a.download('#save-download');
+    assert.ok(!second.equals(first));
+    assert.ok(second.equals(await b.download('#save-download')), "B's download is not A's latest save");
+    assert.deepEqual([...a.errors, ...b.errors], []);
+  }));
+
+  test('the language list gives keys back to the game, and leaving an unsaved game asks first', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url);
+      const asked = [];
+      game.page.on('dialog', (dialog) => {
+        asked.push(dialog.type());
+        dialog.dismiss().catch(() => {});
+      });
+      await game.waitFor('UUSI PELI');
+      // Clicked and closed, the list takes no keys: they play, and the
+      // screen has its focus back.
+      await game.page.click('#language');
+      await game.keys('Escape', 'ArrowDown', 'ArrowUp', 'Enter');
+      await game.waitFor('Eduskuntatalo');
+      assert.equal(await game.page.evaluate(() => document.activeElement.id), 'screen');
+      assert.doesNotMatch(game.page.url(), /lang=/);
+
+      // With a game played, another language, a dropped recording and
+      // closing the page each ask; told no, the game goes on.
+      await game.page.selectOption('#language', 'en');
+      await game.page.waitForTimeout(300);
+      assert.deepEqual(asked, ['confirm']);
+      assert.equal(await game.page.inputValue('#language'), 'fi');
+      assert.equal(await game.page.evaluate(() => document.activeElement.id), 'screen');
+      const recording = fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec'), 'utf8');
+      await game.page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.items.add(new File([text], 'invasion.rec'));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+      }, recording);
+      await game.page.waitForTimeout(300);
+      await game.page.close({ runBeforeUnload: true });
+      await game.page.waitForTimeout(500);
+      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+      assert.ok(!game.page.isClosed(), 'the page closed with its game unsaved');
+      assert.doesNotMatch(game.page.url(), /lang=|replay=/);
+
+      // Saved, the page closes without a word.
+      await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+      await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+      await game.page.close({ runBeforeUnload: true });
+      await game.page.waitForEvent('close', { timeout: 5000 });
+      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+    }));
+
+  test('the address takes only what the README lists', () => withContext({}, async (context) => {
+    // An old link's command line would record over the save, or put a
+    // file beside it that every save then keeps.
+    const game = await Game.open(context, server.url,
+      `clock=43200&nosw&args=${encodeURIComponent('NOFOTO --record /save/extra.bin')}&x=1`);
+    await game.page.waitForFunction(() => document.getElementById('status').textContent.includes('?args='));
+    assert.equal(await game.page.textContent('#status'),
+      'Sivun osoite ei ota vastaan näitä: ?args=, ?x=; ne jätettiin pois.');
+    // Without NOFOTO the start-up pictures come first.
+    await game.waitStill();
+    assert.doesNotMatch(await game.text(), /UUSI PELI/);
+    await game.keys('x');
+    await game.waitStill();
+    await game.keys('x');
+    await game.waitFor('UUSI PELI');
+    await game.keys('Enter');
+    await game.waitFor('Eduskuntatalo');
+    await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+    await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+    assert.deepEqual(Object.keys(await storedFiles(game.page)), ['/save/save1.tlk']);
+    assert.deepEqual(game.errors, []);
+  }));
+
+  test('a ?lang= without a catalogue is said, neither used nor remembered', () => withContext({}, async (context) => {
+    const game = await Game.open(context, server.url, `lang=en&${QUIET}`);
+    await game.waitFor('NEW GAME');
+    const remembered = () => game.page.evaluate(() => localStorage.getItem('valtakoura-lang'));
+    for (const code of ['xx', 'constructor', '__proto__', 'toString']) {
+      await game.page.goto(`${server.url}?lang=${code}&${QUIET}`);
+      // The language chosen before plays on.
+      await game.waitFor('NEW GAME');
+      assert.equal(await game.page.textContent('#status'), `There is no language '${code}'; the languages are fi, en.`);
+      assert.equal(await game.page.textContent('#save-download'), 'Download the save', code);
+      assert.equal(await game.page.textContent('#mute'), 'Sound on', code);
+      assert.equal(await remembered(), 'en', code);
+    }
+    // A language remembered by another page before is dropped.
+    await game.page.evaluate(() => localStorage.setItem('valtakoura-lang', 'xx'));
+    await game.page.goto(`${server.url}?${QUIET}`);
+    await game.waitFor('UUSI PELI');
+    assert.equal(await game.page.textContent('#save-download'), 'Lataa tallennus');
+    assert.equal(await remembered(), null);
+    assert.deepEqual(game.errors, []);
+  }));
+
+  test('a save file handed over is refused in plain words, by its size before it is read', () =>
+    withContext({}, async (context) => {
+      await context.addInitScript(() => {
+        window.readFiles = 0;
+        for (const name of ['arrayBuffer', 'text', 'stream']) {
+          const read = Blob.prototype[name];
+          Blob.prototype[name] = function reading(...args) {
+            window.readFiles++;
+            return read.apply(this, args);
+          };
+        }
+      });
+      const game = await Game.open(context, server.url, `lang=en&${QUIET}`);
+      await game.waitFor('NEW GAME');
+      const hand = async (name, buffer) => {
+        await game.page.evaluate(() => { document.getElementById('status').textContent = ''; });
+        await game.page.setInputFiles('#save-upload', { name, mimeType: 'application/octet-stream', buffer });
+        await game.page.waitForFunction(() => document.getElementById('status').textContent !== '');
+        return game.page.textContent('#status');
+      };
+      const save = fs.readFileSync(path.join(repo, 'tests', 'replays', 'overthrown.save1.tlk'));
+      const icon = fs.readFileSync(path.join(repo, 'assets', 'valtakoura-48.png'));
+      const none = 'There is no stored save, and none was made.';
+      assert.equal(await hand('big.tlk', Buffer.alloc(64 * 1024 + 1, '1')),
+        `big.tlk is over 64 KiB, too large for a save of this game. ${none}`);
+      assert.equal(await game.page.evaluate(() => window.readFiles), 0, 'the large file was read');
+      assert.equal(await hand('icon.png', icon), `icon.png is not a save of this game. ${none}`);
+      assert.equal(await hand('save1.tlk', save), 'save1.tlk is now the save: load it with LOAD GAME.');
+      const cut = save.subarray(0, save.indexOf('\n') + 1 + 10);
+      assert.equal(await hand('cut.tlk', cut), 'cut.tlk is damaged at line 2. The stored save is kept as it was.');
+      assert.deepEqual(await storedSave(game.page), [...save]);
+    }));
+
+  test('storage that fails to open or never answers: the game starts without saves and says so', async () => {
+    const ways = [
+      {
+        what: 'an open that fails',
+        said: 'Selain ei avannut tallennustilaansa: peli alkaa ilman tallennusta eikä tallenna.',
+        open: () => {
+          const request = {};
+          setTimeout(() => {
+            request.error = new DOMException('Internal error opening backing store', 'UnknownError');
+            request.onerror?.({ target: request, preventDefault() {} });
+          }, 10);
+          return request;
+        },
+      },
+      {
+        what: 'an open that never answers',
+        said: 'Selaimen tallennustila ei vastaa: peli alkaa ilman tallennusta eikä tallenna.',
+        open: () => ({}),
+      },
+    ];
+    for (const way of ways) {
+      await withContext({}, async (context) => {
+        await context.addInitScript(`IDBFactory.prototype.open = ${way.open}`);
+        const game = await Game.open(context, server.url);
+        await game.waitFor('UUSI PELI', 10);
+        assert.equal(await game.page.textContent('#status'), way.said, way.what);
+        await game.keys('Enter');
+        await game.waitFor('Eduskuntatalo');
+        await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+        await game.waitFor('Peliä ei voitu tallentaa!');
+        assert.deepEqual(game.errors, [], way.what);
+      });
+    }
+  });
+
+  test('site data cleared during play: the next save opens the storage again and is kept', () =>
+    withContext({}, async (context) => {
+      await context.addInitScript(() => {
+        window.persistence = 0;
+        navigator.storage.persist = async () => { window.persistence++; return true; };
+      });
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
+      await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+      assert.equal(await game.page.evaluate(() => window.persistence), 1, 'persistent storage asked for');
+      const cdp = await context.newCDPSession(game.page);
+      await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.url).origin, storageTypes: 'indexeddb' });
+      assert.deepEqual(await storedFiles(game.page), {});
+      await game.keys('Enter');
+      await game.waitUntil(async () => (await game.stored()) === 2, 'the save after the clearing in IndexedDB');
+      assert.doesNotMatch(await game.text(), /Peliä ei voitu tallentaa/);
+      assert.ok((await storedSave(game.page))?.length > 0, 'the save is not stored');
+      assert.equal(await game.page.textContent('#status'), '');
+    }));
+
+  test('once the game has ended its keys are dropped, not queued', () => withContext({}, async (context) => {
+    const game = await Game.open(context, server.url);
+    await game.waitFor('UUSI PELI');
+    await game.keys('ArrowUp', 'Enter'); // EXIT
+    await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);
+    await game.keys(...Array(20).fill('x'));
+    assert.equal(await game.page.evaluate(() => window.valtakoura.keys.length), 0);
+  }));
+
+  test('a ?replay= that trickles or has no end is given up with a message', async () => {
+    // Another origin, as a shared recording's often is.
+    const sockets = new Set();
+    const far = http.createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+      const chunk = Buffer.alloc(request.url === '/endless' ? 1 << 20 : 1, '1');
+      const send = () => {
+        if (response.destroyed) return;
+        if (request.url === '/endless') response.write(chunk, send);
+        else setTimeout(() => response.write(chunk, send), 200);
+      };
+      send();
+    });
+    far.on('connection', (socket) => sockets.add(socket));
+    await new Promise((resolve) => far.listen(0, '127.0.0.1', resolve));
+    const origin = `http://127.0.0.1:${far.address().port}`;
+    try {
+      const ways = [
+        [`${origin}/endless`, `The recording ${origin}/endless is over 64 MiB, larger than any recording: not replayed.`],
+        [`${origin}/trickle`, `The recording ${origin}/trickle did not arrive within 8 seconds: not replayed.`],
+      ];
+      await Promise.all(ways.map(([url, said]) => withContext({}, async (context) => {
+        const game = await Game.open(context, server.url, `lang=en&nosw&replay=${encodeURIComponent(url)}`);
+        await game.page.waitForFunction(() => document.getElementById('status').textContent !== '', null,
+          { timeout: 15000 });
+        assert.equal(await game.page.textContent('#status'), said);
+      })));
+    } finally {
+      for (const socket of sockets) socket.destroy();
+      await new Promise((resolve) => far.close(resolve));
+    }
+  });
+
+  test('a new build comes whole or not at all, and a running page offers it', async () => {
+    // A server that sends only Last-Modified, with build A a year old.
+    const own = await serve({}, { plain: true });
+    const age = (build, days) => {
+      const when = new Date(Date.now() - days * 86400000);
+      for (const name of [...build.names, 'sw.js']) {
+        if (fs.existsSync(path.join(own.dir, name))) fs.utimesSync(path.join(own.dir, name), when, when);
+      }
+    };
+    try {
+      const a = writeBuild(own.dir, 'A');
+      age(a, 365);
+      await withContext({}, async (context) => {
+        const game = await Game.open(context, own.url, 'clock=43200&nofoto');
+        await game.waitFor('UUSI PELI');
+        await game.page.evaluate(() => navigator.serviceWorker.ready);
+        const build = () => game.page.evaluate(async () => ({
+          index: document.querySelector('meta[name=build]')?.content,
+          script: (await (await fetch('valtakoura.js')).text()).match(/\/\/ build (\w)/)?.[1],
+          caches: await caches.keys(),
+          notice: !document.getElementById('notice').hidden,
+        }));
+        const settled = () => game.page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          await registration.update().catch(() => {});
+          while (registration.installing) await new Promise((resolve) => setTimeout(resolve, 50));
+        });
+
+        // Half a deploy of B: its valtakoura.js is not there yet. The page
+        // comes, and starts, whole from A.
+        const b = writeBuild(own.dir, 'B');
+        fs.rmSync(path.join(own.dir, 'valtakoura.js'));
+        age(b, 180);
+        await game.page.reload();
+        await game.waitFor('UUSI PELI');
+        await settled();
+        const half = await build();
+        assert.equal(half.index, 'A');
+        assert.equal(half.script, 'A');
+        assert.equal(half.caches.length, 1, JSON.stringify(half.caches));
+        assert.equal(half.notice, false);
+
+        // B whole: the returning page is offered it, and takes it.
+        fs.writeFileSync(path.join(own.dir, 'valtakoura.js'), b.script);
+        age(b, 180);
+        await game.page.reload();
+        await game.waitFor('UUSI PELI');
+        await game.page.waitForSelector('#notice:not([hidden])', { timeout: 10000 });
+        assert.equal(await game.page.textContent('#notice-text'), 'Pelistä on uusi versio.');
+        await Promise.all([game.page.waitForEvent('load'), game.page.click('#notice-button')]);
+        await game.waitFor('UUSI PELI');
+        const whole = await build();
+        assert.equal(whole.index, 'B');
+        assert.equal(whole.script, 'B');
+        assert.equal(whole.caches.length, 1, JSON.stringify(whole.caches));
+        assert.deepEqual(game.errors, []);
+      });
+    } finally {
+      await own.stop();
+    }
+  });
 });
 
 // Alone, after the others: another page's work would be counted as its.

@@ -3,8 +3,10 @@
 // playwright-core, and the game's screen read as text from the page.
 'use strict';
 
+const assert = require('node:assert/strict');
 const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
@@ -23,49 +25,103 @@ const slowdown = Number(process.env.VALTAKOURA_TEST_SLOWDOWN || 1);
 // caches anything.
 const QUIET = 'clock=43200&nofoto&nosw';
 
-const chromiumPath = () => {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// A browser's program: the one the variable names, else the first on PATH.
+const program = (name, variable) => {
+  if (process.env[variable]) return process.env[variable];
   for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir, 'chromium');
+    const candidate = path.join(dir, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error('no chromium on PATH (tools/install-deps.sh --with-web installs it)');
+  throw new Error(`no ${name} on PATH (tools/install-deps.sh --with-web installs it)`);
 };
 
 const launch = () => chromium.launch({
-  executablePath: chromiumPath(),
+  executablePath: program('chromium', 'CHROMIUM'),
   // Root has no sandbox to give; sound plays without a gesture so that a
   // replay's tones can be heard by the tests.
   args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'],
 });
 
 // Serves the bundle, and any extra files beside it, from a folder of its
-// own. Returns { url, stop() }.
-// With { log: true }, sent() tells what the server has answered: a list
-// of [status, path].
-const serve = async (extra = {}, { log = false } = {}) => {
+// own. With plain, by Python's own static server, which sends only
+// Last-Modified (as many servers do) and no Cache-Control; with log, by
+// ours, which then tells what it answered: sent() is a list of
+// [status, path]. Returns { url, dir, sent(), stop(), stall() }; stall()
+// stops the server and takes its port with one that takes connections but
+// never answers.
+const serve = async (extra = {}, { plain = false, log = false } = {}) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-web-'));
   for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
   for (const [name, content] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), content);
   const requests = path.join(dir, '.requests');
-  const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir, ...(log ? ['--log', requests] : [])],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const command = plain ? ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0']
+    : [path.join(repo, 'tools', 'serve_web.py'), dir, ...(log ? ['--log', requests] : [])];
+  // Python's own server logs every request on stderr.
+  const server = spawn('python3', command, { cwd: dir, stdio: ['ignore', 'pipe', plain ? 'ignore' : 'inherit'] });
   const exited = new Promise((resolve) => server.once('exit', resolve));
   const url = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: server.stdout }).once('line', resolve);
-    server.once('exit', (code) => reject(new Error(`serve_web.py ended with ${code}`)));
+    const lines = readline.createInterface({ input: server.stdout });
+    lines.on('line', (line) => {
+      const port = /^Serving HTTP on \S+ port (\d+)/.exec(line);
+      if (!plain) resolve(line);
+      else if (port) resolve(`http://127.0.0.1:${port[1]}/`);
+    });
+    server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
   });
+  let stalled = null;
+  const stopServer = async () => {
+    server.kill('SIGTERM');
+    await exited;
+  };
   return {
     url,
+    dir,
     sent: () => (fs.existsSync(requests) ? fs.readFileSync(requests, 'utf8') : '').split('\n').filter(Boolean)
       .map((line) => line.split(' ')),
     async stop() {
-      server.kill('SIGTERM');
-      await exited;
+      await stopServer();
+      if (stalled) await new Promise((resolve) => stalled.close(resolve));
+      stalled = null;
       fs.rmSync(dir, { recursive: true, force: true });
+    },
+    async stall() {
+      await stopServer();
+      const held = [];
+      stalled = net.createServer((socket) => held.push(socket));
+      const { port } = new URL(url);
+      await new Promise((resolve, reject) => stalled.once('error', reject).listen(Number(port), '127.0.0.1', resolve));
+      const close = stalled.close.bind(stalled);
+      stalled.close = (done) => {
+        held.forEach((socket) => socket.destroy());
+        close(done);
+      };
     },
   };
 };
+
+// Puts another build of the bundle in dir: the built one with its
+// index.html marked `build`, valtakoura.js with a comment saying so, and
+// its own service worker written by the build's own script. Returns the
+// marked files' bytes.
+const writeBuild = (dir, build) => {
+  const names = Object.keys(JSON.parse(
+    /files: (\{[^}]*\})/.exec(fs.readFileSync(path.join(dist, 'sw.js'), 'utf8'))[1]));
+  for (const name of names) {
+    fs.rmSync(path.join(dir, name), { force: true });
+    fs.copyFileSync(path.join(dist, name), path.join(dir, name));
+  }
+  const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8')
+    .replace('<head>', `<head>\n<meta name="build" content="${build}">`);
+  fs.writeFileSync(path.join(dir, 'index.html'), index);
+  fs.appendFileSync(path.join(dir, 'valtakoura.js'), `\n// build ${build}\n`);
+  fs.rmSync(path.join(dir, 'sw.js'), { force: true });
+  execFileSync('cmake', [`-DDIR=${dir}`, `-DTEMPLATE=${path.join(repo, 'src', 'platform', 'web', 'page', 'sw.js')}`,
+    `-DFILES=${names.join(';')}`, '-P', path.join(repo, 'src', 'platform', 'web', 'service_worker.cmake')]);
+  return { names, index: Buffer.from(index), script: fs.readFileSync(path.join(dir, 'valtakoura.js')) };
+};
+
+// The panel's row of members once the first week has hired one.
+const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 // One page of the game, read through the text of the screen the page
 // exposes. Every wait fails with the screen as it was.
@@ -131,6 +187,38 @@ class Game {
     }
   }
 
+  // From the title, the first week by the keyboard, its report and its
+  // first question checked, to week 2's panel.
+  async playFirstWeek() {
+    await this.keys('Enter');
+    await this.waitFor('Eduskuntatalo');
+    await this.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
+    await this.waitFor('Veroja kertyi');
+    const report = await this.text();
+    for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
+      assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
+    await this.keys('x');
+    await this.waitRow(1, 'Sinulla ei ole kansanedustajia!');
+    await this.typeLine('k');
+    await this.waitFor('Eduskuntatalosi ei ole täynnä!');
+    await this.throughWeekEnd('Viikko  2', 'k');
+    await this.waitRow(7, PANEL_MEMBERS);
+  }
+
+  // A reload, then LATAA PELI: the panel's stored fields come back as
+  // they were (the game starts again from week 1, and the economy, which
+  // the file does not keep, from 0).
+  async reloadAndLoad(panel) {
+    await this.page.reload();
+    await this.waitFor('UUSI PELI');
+    await this.keys('ArrowDown', 'Enter');
+    await this.waitRow(22, 'NUOLET | ENTER | ESC');
+    const screen = await this.lines();
+    assert.match(screen[0], /^Viikko  1 /);
+    const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
+    assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+  }
+
   // Until the canvas has not changed for a second.
   async waitStill(seconds = 15) {
     let frames = -1;
@@ -173,6 +261,27 @@ const referencePicture = (...keys) => execFileSync(reference, ['picture', ...key
   { maxBuffer: 4 << 20, env: { ...process.env, VALTAKOURA_DATA_DIR: path.join(repo, 'assets') } });
 const referenceTune = () => JSON.parse(execFileSync(reference, ['tune'], { encoding: 'utf8' }));
 
+// The desktop game's replay of a recording: its --dump of the last screen
+// and the lines of the save it would write then.
+const desktopReplay = (recording) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
+  try {
+    const file = path.join(dir, 'game.rec');
+    fs.writeFileSync(file, recording);
+    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
+      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+};
+
+// A save's lines as --dump prints them: code page 437 read as UTF-8.
+const saveLines = (bytes) => {
+  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
+  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
+};
+
 // Where two 640 x 400 RGB images first differ, and in how many pixels.
 const pixelDifference = (got, want) => {
   if (got.length !== want.length) return `${got.length} bytes against ${want.length}`;
@@ -191,5 +300,6 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, chromiumPath, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, PANEL_MEMBERS, launch, program, serve, writeBuild, nativeGame, desktopReplay, saveLines, referenceScreen,
+  referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

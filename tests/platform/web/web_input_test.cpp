@@ -66,7 +66,8 @@ TEST(WebInput, SaveFileProblemSaysWhetherItIsASaveAndWhereItIsDamaged) {
   const std::size_t line2 = save.find('\n') + 1;
   const std::size_t line3 = save.find('\n', line2) + 1;
   const std::size_t half = save.size() / 2;
-  const int halfLine = 1 + static_cast<int>(std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(half), '\n'));
+  const int halfLine =
+      1 + static_cast<int>(std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(half), '\n'));
   std::string thirdDamaged = save;
   thirdDamaged.replace(line3, 1, "x");
   std::string secondDamaged = save;

@@ -13,12 +13,15 @@ export const gameOver = () => { over = true; };
 
 const unsaved = () => played && !over;
 
-// Whether the page may go on to leave: asked with the question where a
+// Whether the player lets the page go: asked with the question where a
 // game would be lost.
-export const mayLeave = (question) => {
-  if (unsaved() && !window.confirm(question)) return false;
+export const mayLeave = (question) => !unsaved() || window.confirm(question);
+
+// Leaves the page by go(), which the player has agreed to: the browser
+// does not ask again.
+export const leave = (go) => {
   agreed = true;
-  return true;
+  go();
 };
 
 window.addEventListener('beforeunload', (e) => {

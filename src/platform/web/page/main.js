@@ -8,7 +8,7 @@ import {
 } from './bar.js';
 import * as keys from './keys.js';
 import {
-  gameOver, gameSaved, keyTaken, mayLeave,
+  gameOver, gameSaved, keyTaken, leave, mayLeave,
 } from './leaving.js';
 import {
   RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
@@ -50,7 +50,7 @@ const chooseLanguage = (code) => {
   if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos kieli vaihdetaan. Vaihdetaanko silti?'))) return;
   remember(code);
   params.set('lang', code);
-  location.search = params.toString();
+  leave(() => { location.search = params.toString(); });
 };
 
 // ?clock=SECONDS since midnight; anything else is said and left out.

@@ -2,7 +2,7 @@
 // from ?replay=URL or dropped on the page.
 import { params } from './address.js';
 import { say } from './bar.js';
-import { mayLeave } from './leaving.js';
+import { leave, mayLeave } from './leaving.js';
 import { download } from './saves.js';
 import { tr } from './words.js';
 
@@ -13,7 +13,7 @@ export const replaying = params.has('replay');
 // few kilobytes.
 const LARGEST = 64 * 1024 * 1024;
 // A recording is small: one that has not arrived by then is stuck.
-export const ARRIVAL_LIMIT_MS = 8000;
+const ARRIVAL_LIMIT_MS = 8000;
 
 // Why the recording is not replayed, in the player's words.
 export class ReplayProblem extends Error {}
@@ -95,5 +95,5 @@ document.addEventListener('drop', async (e) => {
     return;
   }
   params.set('replay', 'dropped');
-  location.search = params.toString();
+  leave(() => { location.search = params.toString(); });
 });

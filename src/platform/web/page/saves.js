@@ -36,6 +36,15 @@ const storageSentence = (problem) => {
   }
 };
 
+// The same, short, where the game says why a save failed.
+const problemName = (problem) => {
+  switch (problem.kind) {
+    case 'absent': return tr('ei IndexedDB:tä');
+    case 'silent': return tr('tallennustila ei vastaa');
+    default: return problem.cause?.name || String(problem.cause);
+  }
+};
+
 const filesHere = () => {
   const files = new Map();
   for (const name of game.FS.readdir(SAVE_DIR)) {
@@ -49,7 +58,10 @@ const filesHere = () => {
 
 // The stored files become the folder's, as IDBFS would put them there.
 const putHere = (files) => {
-  for (const path of filesHere().keys()) if (!files.has(path)) game.FS.unlink(path);
+  for (const name of game.FS.readdir(SAVE_DIR)) {
+    const path = `${SAVE_DIR}/${name}`;
+    if (!files.has(path) && game.FS.isFile(game.FS.stat(path).mode)) game.FS.unlink(path);
+  }
   for (const [path, record] of files) {
     if (!record.contents || !path.startsWith(`${SAVE_DIR}/`) || path.indexOf('/', SAVE_DIR.length + 1) >= 0) continue;
     game.FS.writeFile(path, record.contents, { canOwn: true });
@@ -96,7 +108,7 @@ export const storeSave = async () => {
     return null;
   }
   refusalSaid = true;
-  const name = err instanceof StorageProblem ? (err.cause?.name || err.kind) : (err.name || String(err));
+  const name = err instanceof StorageProblem ? problemName(err) : (err.name || String(err));
   say(tr('Selain ei suostunut säilyttämään tallennusta ({name}).', { name }));
   return {
     // TRANSLATORS: shown on the game's screen, in its character set.

@@ -3,7 +3,7 @@
 // until its player reloads it.
 import { params } from './address.js';
 import { notify } from './bar.js';
-import { mayLeave } from './leaving.js';
+import { leave, mayLeave } from './leaving.js';
 import { tr } from './words.js';
 
 let reloading = false;
@@ -13,7 +13,7 @@ const offerReload = (worker) => {
     if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos sivu ladataan uudelleen. Ladataanko silti?'))) return;
     reloading = true;
     // Taken over already (by another tab): the page has only to reload.
-    if (worker.state === 'activated' || worker.state === 'redundant') location.reload();
+    if (worker.state === 'activated' || worker.state === 'redundant') leave(() => location.reload());
     else worker.postMessage('take over');
   });
 };
@@ -21,7 +21,7 @@ const offerReload = (worker) => {
 export const registerServiceWorker = () => {
   if (!('serviceWorker' in navigator) || location.protocol === 'file:' || params.has('nosw')) return;
   const container = navigator.serviceWorker;
-  container.addEventListener('controllerchange', () => { if (reloading) location.reload(); });
+  container.addEventListener('controllerchange', () => { if (reloading) leave(() => location.reload()); });
   // The worker's own file is always asked of the server, so that a new
   // build is found on the next visit.
   container.register('sw.js', { updateViaCache: 'none' }).then((registration) => {

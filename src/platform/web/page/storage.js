@@ -12,7 +12,7 @@ const VERSION = 21;
 const STORE = 'FILE_DATA';
 // An open the browser has not answered by then never will, as far as the
 // player is concerned.
-export const OPEN_LIMIT_MS = 4000;
+const OPEN_LIMIT_MS = 4000;
 
 // Why the storage cannot be used: kind 'absent' (no IndexedDB), 'silent'
 // (the open never answered) or 'refused' (the browser said no; `cause`

@@ -30,11 +30,14 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     // The page that registered this worker has just loaded most of the
     // bundle: it is taken from the browser's HTTP cache as it is, without
-    // asking the server again, and from the server only where the cache
-    // has none or holds another build's (its hash tells). The page is
-    // asked for as the browser loaded it, by the folder's address. A file
-    // that is not this build's even so (a deploy half way) fails the
-    // install: the build before stays, and the next visit tries again.
+    // asking the server again, where it is this build's (its hash tells).
+    // Anything else is asked of the server itself, past the HTTP cache:
+    // that may hold an older build for as long as it thinks it fresh, or
+    // as long as the server's dates say so (a deploy that keeps older file
+    // times, a rollback). The page is asked for as the browser loaded it,
+    // by the folder's address. A file that is not this build's even so (a
+    // deploy half way) fails the install: the build before stays, and a
+    // later visit tries again.
     const fetchOf = async (name, sha, cache) => {
       const url = name === 'index.html' ? self.registration.scope : urlOf(name);
       const response = await fetch(new Request(url, { cache }));
@@ -43,7 +46,7 @@ self.addEventListener('install', (event) => {
       return ours ? response : null;
     };
     const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
-      const response = await fetchOf(name, sha, 'force-cache').catch(() => null) || await fetchOf(name, sha, 'no-cache');
+      const response = await fetchOf(name, sha, 'force-cache').catch(() => null) || await fetchOf(name, sha, 'reload');
       if (!response) throw new Error(`${name} is not of build ${BUILD.id}`);
       return [name, response];
     }));
@@ -76,6 +79,6 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const kept = await (await caches.open(CACHE)).match(urlOf(name));
     // Gone only where the browser cleared the cache under us.
-    return kept || fetch(new Request(urlOf(name), { cache: 'no-cache' }));
+    return kept || fetch(new Request(urlOf(name), { cache: 'reload' }));
   })());
 });

@@ -67,6 +67,10 @@ const lookUp = (code, key, fallback) => {
   return translated || fallback;
 };
 
+// The marked texts are read by po/extract.sh through xgettext, whose
+// JavaScript reader takes `a << b` for the start of XML and then misses
+// texts: the page writes no shifts.
+
 // The text in the page's language, its {names} filled from values.
 export const tr = (text, values = {}) => fill(lookUp(language, text, text), values);
 // The same with a context, for a word that means two things.
