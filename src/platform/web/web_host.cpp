@@ -135,15 +135,19 @@ class WebHost : public Host {
     textmode::render(shown_, phases, *image_, rows);
     // 0xAARRGGBB to the canvas's bytes, red first (in memory, which is
     // little-endian: 0xAABBGGRR), noting the rectangle where they change.
-    // Plain comparisons: the loop runs for every pixel of a new screen.
+    // Plain pointers and comparisons: the loop runs for every pixel of a
+    // new screen, and the build for size would call a function for each
+    // subscript.
+    const textmode::Pixel* image = image_->data();
+    std::uint32_t* shown = rgba_.get();
     int top = kImageHeight, bottom = -1, left = kImageWidth, right = -1;
     for (int y = (rows.first - 1) * vgafont::kGlyphHeight; y < rows.last * vgafont::kGlyphHeight; ++y) {
       for (int x = 0; x < kImageWidth; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * kImageWidth + x;
-        const textmode::Pixel p = (*image_)[i];
+        const textmode::Pixel p = image[i];
         const std::uint32_t canvas = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        if (!first && rgba_[i] == canvas) continue;
-        rgba_[i] = canvas;
+        if (!first && shown[i] == canvas) continue;
+        shown[i] = canvas;
         if (y < top) top = y;
         bottom = y;
         if (x < left) left = x;
