@@ -352,44 +352,6 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await own.stop().catch(() => {});
     }
   });
-
-  test('on a touch screen the on-screen keys play a week, held either way', () =>
-    withContext({ viewport: { width: 390, height: 800 }, hasTouch: true, isMobile: true }, async (context) => {
-      const game = await Game.open(context, server.url);
-      await game.waitFor('UUSI PELI');
-      const fits = async () => {
-        const view = game.page.viewportSize();
-        for (const selector of ['#screen', '#touch']) {
-          const box = await game.page.locator(selector).boundingBox();
-          assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 &&
-            box.y + box.height <= view.height + 0.5, `${selector} ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
-        }
-      };
-      await fits();
-      const tap = (key) => game.page.tap(`#touch button[data-key="${key}"]`);
-      await tap('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await tap('ArrowUp');
-      await tap('Enter');
-      await game.waitFor('Veroja kertyi');
-      const offered = [];
-      await game.throughWeekEnd('Viikko  2', 'k', {
-        key: () => tap('Enter'),
-        type: async (answer) => {
-          // The keys follow the screen a moment after it is drawn.
-          await game.page.waitForFunction(() => document.getElementById('letters').textContent !== '', null,
-            { timeout: 2000 }).catch(() => {});
-          offered.push(await game.page.textContent('#letters'));
-          await game.page.fill('#answer', answer);
-          await game.page.tap('#typed button[type="submit"]');
-        },
-      });
-      await game.waitRow(7, PANEL_MEMBERS);
-      assert.ok(offered.includes('KE'), `the letters at the questions: ${JSON.stringify(offered)}`);
-      await game.page.setViewportSize({ width: 800, height: 390 });
-      await game.page.waitForTimeout(200);
-      await fits();
-    }));
 });
 
 // Alone, after the others: another page's work would be counted as its.

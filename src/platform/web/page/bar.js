@@ -24,6 +24,9 @@ showWords(() => {
   select.setAttribute('aria-label', tr('kieli'));
 });
 
+// The file input is hidden: its button is in the Tab order like the rest.
+document.getElementById('save-upload-label').addEventListener('click', () => document.getElementById('save-upload').click());
+
 // The keys go back to the game after a button.
 bar.addEventListener('click', (e) => {
   if (e.target.closest('button')) focusScreen();

@@ -4,6 +4,7 @@ import { canvas, toggleFullScreen } from './screen.js';
 
 export const queue = [];
 let wake = null;
+let taken = 0;
 const pressListeners = [];
 
 export const push = (key, ctrl = false, alt = false) => {
@@ -28,24 +29,49 @@ export const wait = (ms) => new Promise((resolve) => {
   if (ms >= 0) timer = setTimeout(done, ms);
 });
 
-export const take = () => queue.shift() || null;
+export const take = () => {
+  const key = queue.shift() || null;
+  if (key) taken++;
+  return key;
+};
 
-const onKey = (e) => {
-  if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+// How many keys the game has taken: what it said it waits for holds
+// only until it takes the next.
+export const takenCount = () => taken;
+
+// The keys the game reads (web_input.cpp names the same). Tab, the
+// function keys and every key with Ctrl, Alt or Meta (F5, F12, Alt+Left,
+// Ctrl+...) are left to the browser; a character typed with AltGr is a
+// character.
+const NAMED = new Set([
+  'Enter', 'Escape', 'Esc', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+  'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
+]);
+export const gamesKey = (e) => {
+  const altGraph = e.getModifierState?.('AltGraph');
+  if (e.metaKey || (!altGraph && (e.ctrlKey || e.altKey))) return false;
+  return NAMED.has(e.key) || [...e.key].length === 1;
+};
+
+// A keydown, from wherever it came, as the game's key.
+const fullScreenKey = (e) => e.key === 'F11' || (e.key === 'Enter' && e.altKey);
+export const keyDown = (e) => {
+  if (fullScreenKey(e)) {
     e.preventDefault();
     if (!e.repeat) toggleFullScreen();
     return;
   }
-  if (e.isComposing || e.metaKey) return;
-  // Arrows would scroll the page, Backspace go back, Tab leave the canvas.
-  if (!e.ctrlKey || e.key.length > 1) e.preventDefault();
-  push(e.key, e.ctrlKey, e.altKey);
+  if (e.isComposing || !gamesKey(e)) return;
+  // Arrows would scroll the page, Backspace go back, Space scroll.
+  e.preventDefault();
+  push(e.key);
 };
-canvas.addEventListener('keydown', onKey);
+canvas.addEventListener('keydown', keyDown);
 // A key with nothing focused (after a click beside the screen) is the
 // game's too, and gives the screen its focus back.
 document.addEventListener('keydown', (e) => {
   if (document.activeElement !== document.body && document.activeElement !== null) return;
+  if (!gamesKey(e) && !fullScreenKey(e)) return;
   canvas.focus();
-  onKey(e);
+  keyDown(e);
 });

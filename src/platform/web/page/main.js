@@ -14,8 +14,10 @@ import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
 import { stopTone, tone } from './sound.js';
-import { startTouch } from './touch.js';
-import { readCatalogues, tr, useLanguage } from './words.js';
+import { offerKeys, startTouch } from './touch.js';
+import {
+  readCatalogues, showWords, tr, useLanguage,
+} from './words.js';
 
 const DATA_DIR = '/data';
 
@@ -54,6 +56,7 @@ const page = {
   // Resolves on the next key, or after ms (< 0: only on a key).
   wait: keys.wait,
   takeKey: keys.take,
+  offerKeys,
 
   showRows(memory, at, first, end) {
     showRows(memory, at, first, end);
@@ -77,18 +80,23 @@ const page = {
 
   ended(saveText) {
     page.endSave = saveText;
-    say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
+    say(tr('Peli on päättynyt.'));
+    offerAgain();
   },
 };
 
 // For the tests and anyone curious: what the screen says now.
 window.valtakoura = { page, screenText, keys: keys.queue, get game() { return game; } };
 
-startTouch(params.has('touch'), screenText);
+startTouch(params.has('touch'));
 
-const start = async () => {
+// again: a new game once one has ended, in a program of its own as a
+// reload would start it, and as the address asks but for a replay.
+const start = async (again = false) => {
+  const replay = replaying && !again;
   const args = [];
-  if (params.has('args') && !replaying) args.push(...params.get('args').split(/\s+/).filter(Boolean));
+  if (params.has('args') && !replay) args.push(...params.get('args').split(/\s+/).filter(Boolean));
+  keys.queue.length = 0;
   game = await Valtakoura({
     page,
     print: (text) => console.log(text),
@@ -104,15 +112,17 @@ const start = async () => {
       module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
     }],
   });
-  readCatalogues(game.FS, DATA_DIR);
-  offerLanguages(chooseLanguage);
-  offerTranslation();
-  showBar();
-  readClock();
+  if (!again) {
+    readCatalogues(game.FS, DATA_DIR);
+    offerLanguages(chooseLanguage);
+    offerTranslation();
+    showBar();
+    readClock();
+  }
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over.
   await mountSaves(game);
-  if (replaying) {
+  if (replay) {
     try {
       game.FS.writeFile(REPLAY, await replaySource());
     } catch (err) {
@@ -128,11 +138,22 @@ const start = async () => {
   focusScreen();
   game.callMain(args);
 };
-window.addEventListener('load', () => {
-  start().catch((err) => {
-    showBar();
-    say(String(err.message || err));
-  });
+const run = (again) => start(again).catch((err) => {
+  showBar();
+  say(String(err.message || err));
+});
+window.addEventListener('load', () => run(false));
+
+const againButton = document.getElementById('again');
+showWords(() => { againButton.textContent = tr('Pelaa uudelleen'); });
+const offerAgain = () => {
+  againButton.hidden = false;
+  againButton.focus();
+};
+againButton.addEventListener('click', () => {
+  againButton.hidden = true;
+  say('');
+  run(true);
 });
 
 registerServiceWorker();
