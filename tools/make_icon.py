@@ -108,12 +108,41 @@ def ground_colour(width, height, rows):
     return tuple(round(sum(rows[height - 1][3 * x + k] for x in range(width)) / width) for k in range(3))
 
 
+def filtered(line, previous):
+    """The row in the PNG filter that leaves the smallest bytes (libpng's
+    rule of thumb): smooth skies pack to a third of the unfiltered size."""
+    best = None
+    for kind in range(5):
+        out = bytearray([kind])
+        for i, value in enumerate(line):
+            left = line[i - 3] if i >= 3 else 0
+            up = previous[i]
+            corner = previous[i - 3] if i >= 3 else 0
+            if kind == 0:
+                guess = 0
+            elif kind == 1:
+                guess = left
+            elif kind == 2:
+                guess = up
+            elif kind == 3:
+                guess = (left + up) // 2
+            else:
+                p = left + up - corner
+                guess = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+            out.append((value - guess) & 255)
+        cost = sum(b if b < 128 else 256 - b for b in out[1:])
+        if best is None or cost < best[0]:
+            best = (cost, bytes(out))
+    return best[1]
+
+
 def encode_png(rgb_rows):
     """An 8-bit RGB PNG of rows of (r, g, b)."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     height, width = len(rgb_rows), len(rgb_rows[0])
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rgb_rows)
+    lines = [bytes(c for px in row for c in px) for row in rgb_rows]
+    raw = b"".join(filtered(line, lines[y - 1] if y else bytes(len(line))) for y, line in enumerate(lines))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 

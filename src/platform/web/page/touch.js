@@ -40,7 +40,16 @@ export const offerKeys = (next) => {
   const changed = next.letters !== offer.letters || next.number !== offer.number;
   offer = next;
   offeredAt = takenCount();
-  if (changed && !touch.hidden) showOffered();
+  if (!changed || touch.hidden) return;
+  showOffered();
+  // The phone's keyboard shows its digits for a number (once opened again).
+  typing.inputMode = offer.number ? 'numeric' : 'text';
+};
+
+// Held sideways the bar opens over the screen from the menu button.
+const openBar = (open) => {
+  bar.classList.toggle('open', open);
+  menuButton.setAttribute('aria-expanded', String(open));
 };
 
 // A tap on a menu row moves the highlight there with the menu's own
@@ -66,6 +75,11 @@ const tapAt = (x, y) => {
 let down = null;
 canvas.addEventListener('pointerdown', (e) => {
   down = e.pointerType === 'mouse' ? null : { id: e.pointerId, x: e.clientX, y: e.clientY };
+  // A touch beside the open bar only closes it.
+  if (bar.classList.contains('open')) {
+    openBar(false);
+    down = null;
+  }
 });
 canvas.addEventListener('pointerup', (e) => {
   const landed = down;
@@ -94,12 +108,6 @@ typing.addEventListener('input', (e) => { if (!e.isComposing) takeTyped(); });
 typing.addEventListener('compositionend', takeTyped);
 typing.addEventListener('focus', () => keyboard.setAttribute('aria-pressed', 'true'));
 typing.addEventListener('blur', () => keyboard.setAttribute('aria-pressed', 'false'));
-
-// Held sideways the bar opens over the keys from the menu button.
-const openBar = (open) => {
-  bar.classList.toggle('open', open);
-  menuButton.setAttribute('aria-expanded', String(open));
-};
 
 const labels = () => [
   ['[data-key="ArrowUp"]', tr('Ylös')],
