@@ -74,32 +74,40 @@ def read_png(path):
     return width, height, rows
 
 
-def scaled(width, height, rows, size, side):
-    """The picture at side x side pixels by averaging the pixels under each
-    new one (area sampling), centred in a size x size square; None where it
-    leaves the square empty."""
-    out = []
-    offset = (size - side) // 2
-    for oy in range(size):
-        line = []
-        for ox in range(size):
-            x, y = ox - offset, oy - offset
-            if not (0 <= x < side and 0 <= y < side):
-                line.append(None)
-                continue
-            x0, x1 = x * width / side, (x + 1) * width / side
-            y0, y1 = y * height / side, (y + 1) * height / side
+def area_sampled(colour_at, side, size):
+    """A side x side picture, colour_at(x, y) giving (r, g, b), at size x
+    size pixels, each the average of the picture's pixels under it (area
+    sampling)."""
+    rows = []
+    for iy in range(size):
+        y0, y1 = iy * side / size, (iy + 1) * side / size
+        row = []
+        for ix in range(size):
+            x0, x1 = ix * side / size, (ix + 1) * side / size
             total, acc = 0.0, [0.0, 0.0, 0.0]
-            for sy in range(int(y0), math.ceil(y1)):
-                wy = min(y1, sy + 1) - max(y0, sy)
-                for sx in range(int(x0), math.ceil(x1)):
-                    w = wy * (min(x1, sx + 1) - max(x0, sx))
+            for y in range(int(y0), math.ceil(y1)):
+                wy = min(y1, y + 1) - max(y0, y)
+                for x in range(int(x0), math.ceil(x1)):
+                    w = wy * (min(x1, x + 1) - max(x0, x))
+                    c = colour_at(x, y)
                     for k in range(3):
-                        acc[k] += w * rows[sy][3 * sx + k]
+                        acc[k] += w * c[k]
                     total += w
-            line.append(tuple(round(a / total) for a in acc))
-        out.append(line)
-    return out
+            row.append(tuple(round(a / total) for a in acc))
+        rows.append(row)
+    return rows
+
+
+def scaled(width, height, rows, size, side):
+    """The square picture at side x side pixels, centred in a size x size
+    square; None where it leaves the square empty."""
+    if width != height:
+        fail("the icon is not square")
+    picture = area_sampled(lambda x, y: rows[y][3 * x:3 * x + 3], width, side)
+    offset = (size - side) // 2
+    blank = [None] * size
+    return ([blank] * offset + [[None] * offset + line + [None] * (size - side - offset) for line in picture]
+            + [blank] * (size - side - offset))
 
 
 def ground_colour(width, height, rows):

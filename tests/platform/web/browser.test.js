@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+  Game, QUIET, inContext, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
@@ -27,15 +27,7 @@ after(async () => {
   await browser?.close();
 });
 
-// Each test in a browser profile of its own: its own IndexedDB.
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+const withContext = (options, body) => inContext(browser, options, body);
 
 // The desktop game's replay of a recording: its --dump of the last screen
 // and the lines of the save it would write then.

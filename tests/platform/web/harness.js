@@ -61,6 +61,16 @@ const serve = async (extra = {}) => {
   };
 };
 
+// A test's body in a browser profile of its own: its own IndexedDB.
+const inContext = async (browser, options, body) => {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+};
+
 // One page of the game, read through the text of the screen the page
 // exposes. Every wait fails with the screen as it was.
 class Game {
@@ -185,5 +195,5 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, inContext, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -6,7 +6,9 @@
 
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
-const { Game, QUIET, launch, serve } = require('./harness');
+const {
+  Game, QUIET, inContext, launch, serve,
+} = require('./harness');
 
 let browser;
 let server;
@@ -19,14 +21,7 @@ after(async () => {
   await browser?.close();
 });
 
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+const withContext = (options, body) => inContext(browser, options, body);
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const SIDEWAYS = { ...PHONE, viewport: { width: 844, height: 390 } };
