@@ -219,8 +219,16 @@ describe('the play area on a phone', () => {
       await game.waitFor('UUSI PELI');
       await tapCell(game, 13, 37);
       await game.waitFor('Eduskuntatalo');
+      const width = async () => (await game.page.locator('#screen').boundingBox()).width;
+      const before = await width();
+      // The screen keeps its size when the keys change: the digits of how many soldiers.
+      await tapCell(game, 10, 3);
+      await tapKey(game, 'p');
+      await game.waitFor('Kuinka monta?');
+      await game.page.waitForTimeout(100);
+      assert.equal(await width(), before);
       await reachable(game, '#screen');
-      for (const key of KEYS) await reachable(game, `#touch ${key}`);
+      for (const key of [...KEYS, '[data-key="1"]', '[data-key="0"]']) await reachable(game, `#touch ${key}`);
       if (process.env.VALTAKOURA_SHOTS) await game.page.screenshot({ path: `${process.env.VALTAKOURA_SHOTS}/${shots}.png` });
       if (what === 'sideways') {
         // Behind the menu button, over the screen.

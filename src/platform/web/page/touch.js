@@ -22,16 +22,17 @@ const DIGITS = '1234567890';
 let offer = { letters: '', number: false, menus: [] };
 let offeredAt = -1;
 
-const key = (value, text) => {
+const key = (value, text, kind = '') => {
   const b = document.createElement('button');
   b.dataset.key = value;
   b.textContent = text;
+  b.className = kind;
   return b;
 };
 
 const showOffered = () => {
   const keys = [...offer.letters].map((ch) => key(ch, ch.toUpperCase()));
-  if (offer.number) keys.push(...[...DIGITS].map((d) => key(d, d)));
+  if (offer.number) keys.push(...[...DIGITS].map((d) => key(d, d, 'digit')));
   offered.replaceChildren(...keys);
 };
 
