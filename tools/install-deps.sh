@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux libasound2-dev python3
-  dpkg-dev file lintian man-db desktop-file-utils gettext
+  dpkg-dev file lintian man-db desktop-file-utils appstream gettext
   libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick x11-apps x11-utils x11-xkb-utils openbox)
 # strace holds a save half way in an end-to-end test.
 packages+=(strace)

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/host.h"
 #include "core/failure.h"
+#include "core/host.h"
 #include "core/translation.h"
 
 Console::Console(Host& host) : host_(host) {}

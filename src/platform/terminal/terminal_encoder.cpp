@@ -417,13 +417,8 @@ void Encoder::drawInQuadrants(const Screen& screen, int rows) {
     ch.colours = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
   }
-  // Fewer colours than the picture's want dithering, as strong as chafa's
-  // own ordered pattern is for each of these depths.
-  double dither = 0;
-  if (choice_.depth == Depth::Colors256) dither = 0.1;
-  if (choice_.depth == Depth::Colors16) dither = 0.25;
-  if (choice_.depth == Depth::Colors8) dither = 0.5;
-  const std::vector<QuadrantCell> cells = quadrantCells(screen.graphics, rows, dither);
+  // Fewer colours than the picture's want dithering.
+  const std::vector<QuadrantCell> cells = quadrantCells(screen.graphics, rows, ditherStrength(choice_.depth));
   for (std::size_t i = 0; i < cells.size(); ++i) {
     int fg = 0, bg = 0;
     chafa_canvas_set_colors_at(ch.colours, 0, 0, static_cast<gint>(cells[i].fg), static_cast<gint>(cells[i].bg));

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/terminal/terminal_output.h"
 #include "core/cp437.h"
+#include "platform/terminal/terminal_output.h"
 
 extern char** environ;
 

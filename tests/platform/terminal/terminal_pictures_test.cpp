@@ -1,10 +1,9 @@
 #include "platform/terminal/terminal_pictures.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -16,11 +15,11 @@
 #include <sstream>
 #include <thread>
 
-#include "extras/picture_viewer.h"
-#include "platform/headless/headless_host.h"
 #include "core/console.h"
 #include "core/cp437.h"
 #include "core/data_dir.h"
+#include "extras/picture_viewer.h"
+#include "platform/headless/headless_host.h"
 
 namespace {
 
