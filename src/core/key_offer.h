@@ -11,9 +11,9 @@
 struct MenuOffer {
   int firstRow = 1;  // the screen row of the first item; one item a row
   int count = 0;
-  int column = 1;    // where a touch counts: from this column,
-  int width = 80;    // this many columns wide
-  int chosen = 1;    // the highlighted item, 1..count
+  int column = 1;         // where a touch counts: from this column,
+  int width = 80;         // this many columns wide
+  int chosen = 1;         // the highlighted item, 1..count
   bool sideways = false;  // Left and Right move the highlight, not Up and Down
   bool enter = false;     // Enter then does what the chosen row says
   bool operator==(const MenuOffer&) const = default;

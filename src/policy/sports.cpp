@@ -54,7 +54,11 @@ void drawMenu(Game& game) {
     con.locate(7 + n, 1);
     con.printText(translate(kTournaments[n].label), LineEnd::Semicolon);
   }
-  con.offerMenu({.firstRow = 8, .count = 6, .column = 1, .width = 40, .chosen = static_cast<int>(s.sportsMenuChoice),
+  con.offerMenu({.firstRow = 8,
+                 .count = 6,
+                 .column = 1,
+                 .width = 40,
+                 .chosen = static_cast<int>(s.sportsMenuChoice),
                  .enter = true});
 }
 

@@ -62,7 +62,7 @@ const Case kCases[] = {
      "",
      false,
      {{1, 15, 1, 39, 2, true, false}, {5, 4, 60, 20, 2, false, true}}},
-        // War on the first country, then the attack.
+    // War on the first country, then the attack.
     {"Sotatilanne asks how many attack", "fi", {E, U, U, U, U, U, E, E, U, E}, "", true, {}},
     {"leaving the game screen", "fi", {E, key::Esc}, "ke", false, {}},
     {"back on the game screen", "fi", {E, key::Esc, "e", E}, "", false, {gameMenu(1)}},
@@ -97,8 +97,12 @@ TEST(KeyOfferTest, EachScreenOffersTheKeysItTakes) {
 
 TEST(KeyOfferTest, KeyLineLettersAreItsOneCharacterItems) {
   const std::pair<const char*, const char*> cases[] = {
-      {"NUOLET | K | A | ESC", "ka"}, {"D | H | ESC", "dh"}, {"O | ESC", "o"},
-      {"NUOLET | ENTER | ESC", ""},    {"", ""},            {"X|Y", "xy"},
+      {"NUOLET | K | A | ESC", "ka"},
+      {"D | H | ESC", "dh"},
+      {"O | ESC", "o"},
+      {"NUOLET | ENTER | ESC", ""},
+      {"", ""},
+      {"X|Y", "xy"},
   };
   for (const auto& [line, letters] : cases) EXPECT_EQ(keyLineLetters(line), letters) << line;
 }
