@@ -159,14 +159,46 @@ describe('the page by touch', { concurrency: Number(process.env.VALTAKOURA_WEB_J
     }));
   }
 
+  // Records the keys pushed for the game from now on.
+  const recordKeys = (game) => game.page.evaluate(() => {
+    window.pressed = [];
+    window.valtakoura.keys.push = function push(k) {
+      window.pressed.push(k.key);
+      return Array.prototype.push.call(this, k);
+    };
+  });
+  const pressed = (game) => game.page.evaluate(() => window.pressed);
+
   test('every on-screen key names the DOM key it sends', () => withContext(PHONE, async (context) => {
     const game = await Game.open(context, server.url);
     await game.waitFor('UUSI PELI');
     const keys = await game.page.$$eval('#touch button[data-key]', (b) => b.map((k) => k.dataset.key).sort());
     assert.deepEqual(keys, ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'Backspace', 'Enter', 'Escape']);
-    await game.page.evaluate(() => { window.pressed = []; window.valtakoura.keys.push = function push(k) { window.pressed.push(k.key); return Array.prototype.push.call(this, k); }; });
+    await recordKeys(game);
     for (const key of keys) await tapKey(game, key);
-    assert.deepEqual(await game.page.evaluate(() => window.pressed), keys);
+    assert.deepEqual(await pressed(game), keys);
+  }));
+
+  test('the phone\'s keyboard gives each key once, named or only typed', () => withContext(PHONE, async (context) => {
+    const game = await Game.open(context, server.url);
+    await game.waitFor('UUSI PELI');
+    await game.page.tap('#keyboard');
+    await recordKeys(game);
+    await game.page.evaluate(() => {
+      const typing = document.getElementById('typing');
+      const type = (key, value, inputType) => {
+        typing.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+        if (value === null) return;
+        typing.value = value;
+        typing.dispatchEvent(new InputEvent('input', { inputType, bubbles: true }));
+      };
+      type('Unidentified', ' 7', 'insertText'); // Android: only what was typed
+      type('8', null); // a named key the field did not take
+      type('9', ' 9', 'insertText'); // a named key the field took as well
+      type('Unidentified', '', 'deleteContentBackward');
+      type('Backspace', '', 'deleteContentBackward');
+    });
+    assert.deepEqual(await pressed(game), ['7', '8', '9', 'Backspace', 'Backspace']);
   }));
 });
 

@@ -95,16 +95,26 @@ canvas.addEventListener('pointercancel', () => { down = null; });
 // and a blank deleted is Backspace. A keyboard that names its keys (a
 // hardware one, or the phone's Enter) is read as the screen reads it; a
 // phone's that does not (Android's letters are "Unidentified") is read
-// from what it typed.
+// from what it typed. The key last named is not taken twice, should the
+// field have typed it as well.
 const BLANK = ' ';
+let named = null;
 const takeTyped = () => {
   const value = typing.value;
-  if (value.length < BLANK.length) push('Backspace');
-  else for (const ch of value.startsWith(BLANK) ? value.slice(BLANK.length) : value) push(ch);
+  const text = value.startsWith(BLANK) ? value.slice(BLANK.length) : value;
   typing.value = BLANK;
+  const key = value.length < BLANK.length ? 'Backspace' : text;
+  const again = key === named;
+  named = null;
+  if (again) return;
+  if (key === 'Backspace') push(key);
+  else for (const ch of text) push(ch);
 };
 typing.value = BLANK;
-typing.addEventListener('keydown', keyDown);
+typing.addEventListener('keydown', (e) => {
+  named = e.key;
+  keyDown(e);
+});
 typing.addEventListener('input', (e) => { if (!e.isComposing) takeTyped(); });
 typing.addEventListener('compositionend', takeTyped);
 typing.addEventListener('focus', () => keyboard.setAttribute('aria-pressed', 'true'));
