@@ -15,7 +15,8 @@ import os
 import random
 import struct
 import sys
-import zlib
+
+from make_icon import area_sampled, encode_png  # one scaler and PNG writer for every icon
 
 W, H = 320, 200
 
@@ -65,37 +66,10 @@ def encode_pcx(pixels, palette):
     return bytes(out)
 
 
-def encode_png(rgb_rows):
-    """An 8-bit RGB PNG of the given rows of (r, g, b) pixels."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    height, width = len(rgb_rows), len(rgb_rows[0])
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rgb_rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def icon(pixels, palette, left, top, side, size):
     """A square of the picture, side pixels wide, scaled to size by averaging
     the picture's pixels under each icon pixel (area sampling)."""
-    rows = []
-    for iy in range(size):
-        y0, y1 = iy * side / size, (iy + 1) * side / size
-        row = []
-        for ix in range(size):
-            x0, x1 = ix * side / size, (ix + 1) * side / size
-            total, acc = 0.0, [0.0, 0.0, 0.0]
-            for y in range(int(y0), math.ceil(y1)):
-                wy = min(y1, y + 1) - max(y0, y)
-                for x in range(int(x0), math.ceil(x1)):
-                    w = wy * (min(x1, x + 1) - max(x0, x))
-                    c = palette[pixels[(top + y) * W + left + x]]
-                    for k in range(3):
-                        acc[k] += w * c[k]
-                    total += w
-            row.append(tuple(round(a / total) for a in acc))
-        rows.append(row)
-    return rows
+    return area_sampled(lambda x, y: palette[pixels[(top + y) * W + left + x]], side, size)
 
 
 # 5 x 7 capitals for the title texts.

@@ -4,10 +4,12 @@
 
 #include "core/failure.h"
 #include "core/host.h"
+#include "core/translation.h"
 
 Console::Console(Host& host) : host_(host) {}
 
 void Console::clear() {
+  offer_ = KeyOffer{};
   for (int r = 1; r <= 24; ++r)
     for (int c = 1; c <= kCols; ++c) screen_.at(r, c) = Cell{' ', attr_};
   screen_.cursorRow = 1;
@@ -66,24 +68,40 @@ void Console::present() { host_.present(screen_); }
 double Console::monotonicSeconds() { return host_.monotonicSeconds(); }
 void Console::sleepFor(double seconds) { host_.sleepFor(seconds); }
 
+void Console::offerMenu(const MenuOffer& menu) {
+  for (MenuOffer& m : offer_.menus) {
+    if (m.firstRow == menu.firstRow && m.column == menu.column) {
+      m = menu;
+      return;
+    }
+  }
+  offer_.menus.push_back(menu);
+}
+
 std::string Console::pollKey() {
+  host_.offerKeys(offer_);
   present();
   return host_.readKey(0);
 }
 
-std::string Console::nextKey() {
+std::string Console::waitForKey(const KeyOffer& offer) {
+  host_.offerKeys(offer);
   present();
   std::string k;
   while (k.empty()) k = host_.readKey(-1);
   return k;
 }
 
+std::string Console::nextKey() { return waitForKey(offer_); }
+
 std::string Console::pollKeyFor(double seconds) {
+  host_.offerKeys(offer_);
   present();
   return host_.readKey(static_cast<int>(std::lround(seconds * 1000)));
 }
 
-void Console::waitKey() { nextKey(); }
+// Any key goes on: a menu still on the screen is not there to be chosen.
+void Console::waitKey() { waitForKey(KeyOffer{}); }
 
 void Console::eraseBack() {
   if (screen_.cursorColumn > 1) {
@@ -121,13 +139,33 @@ bool answerItem(std::string_view line, std::string& answer) {
   return true;
 }
 
+// A question shows its answers, as "(k/e)": those letters are offered;
+// anything else the game asks is a number.
+KeyOffer Console::answerOffer() const {
+  const std::string yes(yesLetter());
+  const std::string no(noLetter());
+  const std::string answers = "(" + yes + "/" + no + ")";
+  KeyOffer offer;
+  for (const auto& cells : screen_.cells) {
+    std::string text;
+    for (const Cell& cell : cells) text += static_cast<char>(cell.ch);
+    if (text.find(answers) != std::string::npos) {
+      offer.letters = yes + no;
+      return offer;
+    }
+  }
+  offer.number = true;
+  return offer;
+}
+
 std::string Console::inputLine(std::string_view prompt) {
   for (;;) {
     for (char c : prompt) put(static_cast<unsigned char>(c));
+    const KeyOffer asked = answerOffer();
     std::string line;
     screen_.cursorVisible = true;
     for (;;) {
-      const std::string k = nextKey();
+      const std::string k = waitForKey(asked);
       if (k == key::Enter) break;
       if (k == key::Backspace || k == "\x7f") {
         if (!line.empty()) {
@@ -153,6 +191,7 @@ std::string Console::inputLine(std::string_view prompt) {
 }
 
 void Console::resetScreen() {
+  offer_ = KeyOffer{};
   attr_ = Attr{};
   for (auto& row : screen_.cells) row.fill(Cell{});
   screen_.cursorRow = 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/key_offer.h"
 #include "core/keys.h"
 #include "core/numbers.h"
 #include "core/random_source.h"
@@ -76,7 +77,16 @@ class Console {
   // Draws the screen on the host now (before a long computation, say).
   void present();
 
+  // What the screen offers a display that draws keys of its own, told to
+  // the host before each wait for a key; clear() and resetScreen() take it
+  // back. The letter keys its key line names:
+  void offerLetters(std::string_view letters) { offer_.letters = letters; }
+  // A menu as drawn now; one drawn before at its row and column is replaced.
+  void offerMenu(const MenuOffer& menu);
+
  private:
+  std::string waitForKey(const KeyOffer& offer);
+  KeyOffer answerOffer() const;
   void put(unsigned char c);
   void lineEnd();
   void scrollUp();
@@ -87,6 +97,7 @@ class Console {
   Attr attr_;
   RandomSource random_;
   double toneEndsAt_ = 0;
+  KeyOffer offer_;
 };
 
 // The answer item of a typed line, or nothing when the line has extra items

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/key_offer.h"
 #include "core/screen.h"
 
 // Plays one tone at a time in the background.
@@ -54,4 +55,8 @@ class Host {
   // own (a window's, a terminal's); a host without one ignores it. The
   // screens never call it: a replay tells the watcher that it is one.
   virtual void setTitle(std::string_view title) { (void)title; }
+
+  // What the coming key wait takes, told before it; a display with no keys
+  // of its own ignores it.
+  virtual void offerKeys(const KeyOffer& offer) { (void)offer; }
 };

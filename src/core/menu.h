@@ -7,13 +7,39 @@
 
 #include "core/console.h"
 
+// The letter keys a key help line names: its items of one character
+// ("NUOLET | K | A | ESC" names K and A), as typed, in small letters.
+inline std::string keyLineLetters(std::string_view keyHelp) {
+  std::string letters;
+  for (std::size_t at = 0; at <= keyHelp.size();) {
+    std::size_t end = keyHelp.find('|', at);
+    if (end == std::string_view::npos) end = keyHelp.size();
+    std::string_view item = keyHelp.substr(at, end - at);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (item.size() == 1) {
+      const char c = item[0];
+      letters += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    at = end + 1;
+  }
+  return letters;
+}
+
+// Prints the key help line where the cursor is, and offers its letter keys
+// to a display that draws keys of its own.
+inline void printKeyLine(Console& con, std::string_view keyHelp) {
+  con.printText(keyHelp);
+  con.offerLetters(keyLineLetters(keyHelp));
+}
+
 // Clears the screen, prints the key help line at row 22, column 1 in
 // light grey, and leaves the cursor at the top left.
 inline void beginScreen(Console& con, std::string_view keyHelp) {
   con.clear();
   con.setColor(7);
   con.locate(22, 1);
-  con.printText(keyHelp);
+  printKeyLine(con, keyHelp);
   con.locate(1, 1);
 }
 

@@ -129,6 +129,15 @@ void partialRedraw(Game& game) {
     con.locate(4 + t, 60);
     con.printText(translate(kTasks[t - 1].name));
   }
+  // The countries with their armies, left of the panel; the tasks act on
+  // the chosen one.
+  con.offerMenu({.firstRow = 1, .count = kCountries, .column = 1, .width = 39, .chosen = target, .sideways = true});
+  con.offerMenu({.firstRow = 5,
+                 .count = kTaskCount,
+                 .column = 60,
+                 .width = 20,
+                 .chosen = static_cast<int>(s.warTaskChoice),
+                 .enter = true});
 }
 
 void makePeace(Game& game, int target) {

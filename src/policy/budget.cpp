@@ -4,6 +4,7 @@
 
 #include "core/cp437.h"
 #include "core/game.h"
+#include "core/menu.h"
 #include "core/translation.h"
 
 namespace {
@@ -67,7 +68,7 @@ void redraw(Game& game) {
     con.printText(translate(note[i]));
   }
   con.locate(23, 1);
-  con.printText(TR("NUOLET | ESC"));
+  printKeyLine(con, TR("NUOLET | ESC"));
 
   con.locate(1, 1);
   con.printText("            ", LineEnd::Semicolon);

@@ -34,6 +34,7 @@ void drawProgrammes(Game& game) {
     con.locate(5 + k, 1);
     con.printText(translate(kLabels[k - 1]), LineEnd::Semicolon);
   }
+  con.offerMenu({.firstRow = 6, .count = 5, .chosen = static_cast<int>(s.imageMenuChoice)});
 }
 
 void redraw(Game& game) {

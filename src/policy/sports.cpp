@@ -54,6 +54,12 @@ void drawMenu(Game& game) {
     con.locate(7 + n, 1);
     con.printText(translate(kTournaments[n].label), LineEnd::Semicolon);
   }
+  con.offerMenu({.firstRow = 8,
+                 .count = 6,
+                 .column = 1,
+                 .width = 40,
+                 .chosen = static_cast<int>(s.sportsMenuChoice),
+                 .enter = true});
 }
 
 void redraw(Game& game) {

@@ -63,6 +63,7 @@ void redraw(Game& game) {
     con.printNumber(s.*kTaxRows[r].value, LineEnd::Semicolon);
     con.printText(translatePlural(kTaxRows[r].unit, s.*kTaxRows[r].value));
   }
+  con.offerMenu({.firstRow = 1, .count = 3, .chosen = static_cast<int>(s.taxMenuChoice)});
   con.setColor(7);
   con.locate(7, 1);
   drawHelp(con, static_cast<int>(s.taxMenuChoice));

@@ -89,6 +89,13 @@ void drawMenuRows(Game& game) {
   for (int k = 1; k <= 5; ++k) s.mainMenuColor[k] = k == s.mainMenuChoice ? 2 : 8;
   for (int k = 1; k <= 5; ++k)
     printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), translate(kMenuRows[k - 1]));
+  // Inside the frame.
+  game.console.offerMenu({.firstRow = 13,
+                          .count = 5,
+                          .column = 33,
+                          .width = 14,
+                          .chosen = static_cast<int>(s.mainMenuChoice),
+                          .enter = true});
 }
 
 void drawTitleScreen(Game& game) {

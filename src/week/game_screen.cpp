@@ -197,6 +197,12 @@ void drawMenu(Game& game) {
     con.locate(5 + k, 1);
     con.printText(translate(kActions[k - 1].text));
   }
+  con.offerMenu({.firstRow = 6,
+                 .count = kActionCount,
+                 .column = 1,
+                 .width = 38,
+                 .chosen = static_cast<int>(game.state.gameMenuChoice),
+                 .enter = true});
 }
 
 int conqueredCount(const GameState& s) {

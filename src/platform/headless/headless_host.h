@@ -66,7 +66,11 @@ class HeadlessHost : public Host {
   void sleepFor(double seconds) override { now_ += seconds; }
   Speaker& speaker() override { return speaker_; }
 
+  void offerKeys(const KeyOffer& offer) override { offered_ = offer; }
+
   const Screen& shown() const { return shown_; }
+  // What the last key wait was told to offer.
+  const KeyOffer& offered() const { return offered_; }
   int presents() const { return presents_; }
   ToneLog& toneLog() { return speaker_; }
 
@@ -79,6 +83,7 @@ class HeadlessHost : public Host {
   double timeOfDay_;
   double now_ = 0;
   Screen shown_;
+  KeyOffer offered_;
   int presents_ = 0;
   int idlePolls_ = 0;
   std::function<std::string()> keySource_;

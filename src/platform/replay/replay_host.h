@@ -38,6 +38,7 @@ class ReplayHost : public Host {
   void sleepFor(double seconds) override;
   Speaker& speaker() override { return shown_.speaker(); }
   void watchSize(SizeListener listener) override { shown_.watchSize(std::move(listener)); }
+  void offerKeys(const KeyOffer& offer) override { shown_.offerKeys(offer); }
 
   bool replaying() const { return !handedOver_; }
   // Events given to the game so far.

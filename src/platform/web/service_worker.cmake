@@ -1,7 +1,8 @@
 # Writes the service worker of a bundle: DIR/sw.js from TEMPLATE, with the
 # SHA-256 of each of FILES (names in DIR, ;-separated) and an id made of
 # them, so that each build is a new worker with a cache of its own.
-# With PRUNE on, whatever else DIR holds (a file of an earlier build) goes.
+# With PRUNE on, whatever else DIR holds (a file of an earlier build) goes,
+# but for the files named in KEEP: served, though not the worker's.
 #   cmake -DDIR=dist -DTEMPLATE=page/sw.js -DFILES="index.html;main.js;..." -P service_worker.cmake
 cmake_minimum_required(VERSION 3.20)
 set(files "")
@@ -26,7 +27,7 @@ file(RENAME "${DIR}/sw.js.new" "${DIR}/sw.js")
 if(PRUNE)
   file(GLOB present RELATIVE "${DIR}" "${DIR}/*")
   foreach(name IN LISTS present)
-    if(NOT name IN_LIST FILES AND NOT name STREQUAL "sw.js")
+    if(NOT name IN_LIST FILES AND NOT name IN_LIST KEEP AND NOT name STREQUAL "sw.js")
       file(REMOVE_RECURSE "${DIR}/${name}")
     endif()
   endforeach()

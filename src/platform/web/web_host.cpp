@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
 #include "core/save_file.h"
@@ -48,6 +49,18 @@ EM_JS(void, page_ended, (const char* save), { Module.page.ended(UTF8ToString(sav
 EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, seconds); });
 EM_JS(void, page_stop_tone, (), { Module.page.stopTone(); });
 EM_JS(void, page_title, (const char* title, int size), { document.title = UTF8ToString(title, size); });
+// What the coming key wait takes: the letters in UTF-8, whether a number
+// is asked, and each menu as seven numbers in MenuOffer's order.
+EM_JS(void, page_offer_keys, (const char* letters, int number, const int* menus, int menuCount), {
+  const offered = [];
+  for (let i = 0; i < menuCount; i++) {
+    const m = HEAP32.subarray((menus >> 2) + 7 * i, (menus >> 2) + 7 * i + 7);
+    offered.push({
+      firstRow: m[0], count: m[1], column: m[2], width: m[3], chosen: m[4], sideways: !!m[5], enter: !!m[6],
+    });
+  }
+  Module.page.offerKeys({ letters: UTF8ToString(letters), number: !!number, menus: offered });
+});
 EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
 EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
@@ -110,6 +123,14 @@ class WebHost : public Host {
   }
 
   Speaker& speaker() override { return speaker_; }
+
+  void offerKeys(const KeyOffer& offer) override {
+    std::vector<int> menus;
+    for (const MenuOffer& m : offer.menus)
+      menus.insert(menus.end(), {m.firstRow, m.count, m.column, m.width, m.chosen, m.sideways, m.enter});
+    page_offer_keys(cp437::toUtf8(offer.letters).c_str(), offer.number, menus.data(),
+                    static_cast<int>(offer.menus.size()));
+  }
 
   // A replay names itself in the tab's title.
   void setTitle(std::string_view title) override { page_title(title.data(), static_cast<int>(title.size())); }

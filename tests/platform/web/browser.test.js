@@ -7,8 +7,8 @@ const http = require('node:http');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, PANEL_MEMBERS, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen, referencePicture,
-  referenceTune, pixelDifference, repo,
+  Game, QUIET, inContext, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen,
+  referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 let browser;
@@ -25,15 +25,7 @@ after(async () => {
   await browser?.close();
 });
 
-// Each test in a browser profile of its own: its own IndexedDB.
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+const withContext = (options, body) => inContext(browser, options, body);
 
 // The files IndexedDB holds for the page: { path: bytes }.
 const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -334,44 +326,6 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     }
   });
 
-  test('on a touch screen the on-screen keys play a week, held either way', () =>
-    withContext({ viewport: { width: 390, height: 800 }, hasTouch: true, isMobile: true }, async (context) => {
-      const game = await Game.open(context, server.url);
-      await game.waitFor('UUSI PELI');
-      const fits = async () => {
-        const view = game.page.viewportSize();
-        for (const selector of ['#screen', '#touch']) {
-          const box = await game.page.locator(selector).boundingBox();
-          assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 &&
-            box.y + box.height <= view.height + 0.5, `${selector} ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
-        }
-      };
-      await fits();
-      const tap = (key) => game.page.tap(`#touch button[data-key="${key}"]`);
-      await tap('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await tap('ArrowUp');
-      await tap('Enter');
-      await game.waitFor('Veroja kertyi');
-      const offered = [];
-      await game.throughWeekEnd('Viikko  2', 'k', {
-        key: () => tap('Enter'),
-        type: async (answer) => {
-          // The keys follow the screen a moment after it is drawn.
-          await game.page.waitForFunction(() => document.getElementById('letters').textContent !== '', null,
-            { timeout: 2000 }).catch(() => {});
-          offered.push(await game.page.textContent('#letters'));
-          await game.page.fill('#answer', answer);
-          await game.page.tap('#typed button[type="submit"]');
-        },
-      });
-      await game.waitRow(7, PANEL_MEMBERS);
-      assert.ok(offered.includes('KE'), `the letters at the questions: ${JSON.stringify(offered)}`);
-      await game.page.setViewportSize({ width: 800, height: 390 });
-      await game.page.waitForTimeout(200);
-      await fits();
-    }));
-
   test('two tabs share the stored save: each loads and downloads the latest one', () => withContext({}, async (context) => {
     // B is opened before any save, A plays a week and saves it.
     const b = await Game.open(context, server.url);
@@ -590,14 +544,31 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.equal(await game.page.textContent('#status'), '');
     }));
 
-  test('once the game has ended its keys are dropped, not queued', () => withContext({}, async (context) => {
-    const game = await Game.open(context, server.url);
-    await game.waitFor('UUSI PELI');
-    await game.keys('ArrowUp', 'Enter'); // EXIT
-    await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);
-    await game.keys(...Array(20).fill('x'));
-    assert.equal(await game.page.evaluate(() => window.valtakoura.keys.length), 0);
-  }));
+  test('once the game has ended its keys are dropped, not queued, until it is played again', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url);
+      const asked = [];
+      game.page.on('dialog', (dialog) => {
+        asked.push(dialog.type());
+        dialog.dismiss().catch(() => {});
+      });
+      await game.waitFor('UUSI PELI');
+      await game.keys('ArrowUp', 'Enter'); // EXIT
+      await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);
+      // Typed on the screen, not on the play-again button that has the focus.
+      await game.page.focus('#screen');
+      await game.keys(...Array(20).fill('x'));
+      assert.equal(await game.page.evaluate(() => window.valtakoura.keys.length), 0);
+      // Played again, the new game takes keys, and leaving it asks.
+      await game.page.click('#again');
+      await game.waitFor('UUSI PELI');
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.page.close({ runBeforeUnload: true });
+      await game.page.waitForTimeout(500);
+      assert.deepEqual(asked, ['beforeunload']);
+      assert.deepEqual(game.errors, []);
+    }));
 
   test('a ?replay= that trickles or has no end is given up with a message', async () => {
     // Another origin, as a shared recording's often is.

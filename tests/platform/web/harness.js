@@ -118,6 +118,16 @@ const writeBuild = (dir, build) => {
 // The panel's row of members once the first week has hired one.
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
+// A test's body in a browser profile of its own: its own IndexedDB.
+const inContext = async (browser, options, body) => {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+};
+
 // One page of the game, read through the text of the screen the page
 // exposes. Every wait fails with the screen as it was.
 class Game {
@@ -295,6 +305,6 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, PANEL_MEMBERS, launch, program, serve, writeBuild, nativeGame, desktopReplay, saveLines, referenceScreen,
-  referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, PANEL_MEMBERS, inContext, launch, program, serve, writeBuild, nativeGame, desktopReplay, saveLines,
+  referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -1,6 +1,6 @@
 // The bar under the screen, its words, and the status line where the page
 // says what happened.
-import { keyDown } from './keys.js';
+import { gamesKey, keyDown } from './keys.js';
 import { focusScreen } from './screen.js';
 import {
   currentLanguage, languages, showWords, tr, trIn, trcIn,
@@ -26,6 +26,9 @@ showWords(() => {
   // TRANSLATORS: the language list's name for screen readers.
   select.setAttribute('aria-label', tr('kieli'));
 });
+
+// The file input is hidden: its button is in the Tab order like the rest.
+document.getElementById('save-upload-label').addEventListener('click', () => document.getElementById('save-upload').click());
 
 // The keys go back to the game after a button.
 bar.addEventListener('click', (e) => {
@@ -53,9 +56,10 @@ export const offerLanguages = (choose) => {
   });
   // Once closed the list would take arrows and letters as its own and
   // change the language at once: they are the game's keys, and give the
-  // screen its focus back. Space, Alt with an arrow and F4 open the list.
+  // screen its focus back. Space, Alt with an arrow and F4 open the list;
+  // Tab, Shift and the other keys the game never reads stay the browser's.
   select.addEventListener('keydown', (e) => {
-    if (e.key === ' ' || e.key === 'F4' || e.key === 'Tab' || (e.altKey && e.key.startsWith('Arrow'))) return;
+    if (e.key === ' ' || !gamesKey(e)) return;
     e.preventDefault();
     focusScreen();
     keyDown(e);

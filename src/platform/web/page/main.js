@@ -8,7 +8,7 @@ import {
 } from './bar.js';
 import * as keys from './keys.js';
 import {
-  gameOver, gameSaved, keyTaken, leave, mayLeave,
+  gameOver, gameSaved, keyTaken, leave, mayLeave, newGame,
 } from './leaving.js';
 import {
   RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
@@ -17,9 +17,9 @@ import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
 import { stopTone, tone } from './sound.js';
-import { startTouch } from './touch.js';
+import { offerKeys, startTouch } from './touch.js';
 import {
-  languages, readCatalogues, tr, useLanguage,
+  languages, readCatalogues, showWords, tr, useLanguage,
 } from './words.js';
 
 const DATA_DIR = '/data';
@@ -61,6 +61,27 @@ const readClock = () => {
   else sayAlso(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
 };
 
+// The page's setup once its catalogues are there, for its first game.
+let language = 'fi';
+const firstStart = () => {
+  readCatalogues(game.FS, DATA_DIR);
+  const asked = params.get('lang');
+  language = startLanguage();
+  useLanguage(language);
+  document.documentElement.lang = language;
+  offerLanguages(chooseLanguage);
+  offerTranslation();
+  showBar();
+  if (asked !== null && asked !== language) {
+    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
+  }
+  if (refused.length) {
+    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
+      { names: refused.map((name) => `?${name}=`).join(', ') }));
+  }
+  readClock();
+};
+
 let game = null;
 const screenText = () => (game ? game.UTF8ToString(game._valtakoura_screen_text()) : '');
 
@@ -77,6 +98,7 @@ const page = {
     if (key) keyTaken();
     return key;
   },
+  offerKeys,
 
   showRows(memory, at, first, end) {
     showRows(memory, at, first, end);
@@ -106,16 +128,22 @@ const page = {
     page.endSave = saveText;
     keys.closeKeys();
     gameOver();
-    say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
+    say(tr('Peli on päättynyt.'));
+    offerAgain();
   },
 };
 
 // For the tests and anyone curious: what the screen says now.
 window.valtakoura = { page, screenText, keys: keys.queue, get game() { return game; } };
 
-startTouch(params.has('touch'), screenText);
+startTouch(params.has('touch'));
 
-const start = async () => {
+// again: a new game once one has ended, in a program of its own as a
+// reload would start it, and as the address asks but for a replay.
+const start = async (again = false) => {
+  const replay = replaying && !again;
+  keys.openKeys();
+  newGame();
   game = await Valtakoura({
     page,
     print: (text) => console.log(text),
@@ -130,28 +158,13 @@ const start = async () => {
       module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
     }],
   });
-  readCatalogues(game.FS, DATA_DIR);
-  const asked = params.get('lang');
-  const language = startLanguage();
-  useLanguage(language);
-  document.documentElement.lang = language;
-  offerLanguages(chooseLanguage);
-  offerTranslation();
-  showBar();
-  if (asked !== null && asked !== language) {
-    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
-  }
-  if (refused.length) {
-    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
-      { names: refused.map((name) => `?${name}=`).join(', ') }));
-  }
-  readClock();
+  if (!again) firstStart();
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over; it plays in the
   // language it was recorded in.
   await mountSaves(game);
   const args = [];
-  if (replaying) {
+  if (replay) {
     try {
       game.FS.writeFile(REPLAY, await replaySource());
     } catch (err) {
@@ -169,11 +182,22 @@ const start = async () => {
   focusScreen();
   game.callMain(args);
 };
-window.addEventListener('load', () => {
-  start().catch((err) => {
-    showBar();
-    sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
-  });
+const run = (again) => start(again).catch((err) => {
+  showBar();
+  sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
+});
+window.addEventListener('load', () => run(false));
+
+const againButton = document.getElementById('again');
+showWords(() => { againButton.textContent = tr('Pelaa uudelleen'); });
+const offerAgain = () => {
+  againButton.hidden = false;
+  againButton.focus();
+};
+againButton.addEventListener('click', () => {
+  againButton.hidden = true;
+  say('');
+  run(true);
 });
 
 registerServiceWorker();

@@ -22,6 +22,7 @@ let stored = 0;
 let storing = 0; // stores begun, so that a read begun before one is not put over it
 let refusalSaid = false;
 let persistenceAsked = false;
+let listening = false;
 const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('valtakoura-save') : null;
 
 // Saves put into IndexedDB, for the tests.
@@ -132,6 +133,9 @@ export const mountSaves = async (running) => {
     sayAlso(storageSentence(err instanceof StorageProblem ? err : new StorageProblem('refused', err)));
     return;
   }
+  if (listening) return;
+  // Once: a game played again mounts its new folder here too.
+  listening = true;
   tabs?.addEventListener('message', readAfresh);
   window.addEventListener('focus', readAfresh);
   window.addEventListener('pageshow', readAfresh);
