@@ -11,9 +11,9 @@
 #include "core/random_source.h"
 #include "core/screen.h"
 
-class Host;
-
 enum class LineEnd { Newline, Semicolon };
+
+class Host;
 
 class Console {
  public:
@@ -27,6 +27,10 @@ class Console {
   void setColor(int foreground, int background);
 
   void printText(std::string_view text, LineEnd end = LineEnd::Newline);
+  // Prints as printText does, and names the cells printed to the host as
+  // the highlighted row of a menu, from the next present on until the
+  // screen is cleared or another row is named.
+  void printCurrent(std::string_view text, LineEnd end = LineEnd::Newline);
   void printNumber(double value, Precision precision, LineEnd end);
   // The precision follows the width of the value.
   void printNumber(float value, LineEnd end) { printNumber(value, Precision::Single, end); }
@@ -78,6 +82,8 @@ class Console {
 
  private:
   void put(unsigned char c);
+  // Starts a new line first when an item of this length would not fit.
+  void fitItem(int length);
   void lineEnd();
   void scrollUp();
   void eraseBack();
@@ -87,6 +93,8 @@ class Console {
   Attr attr_;
   RandomSource random_;
   double toneEndsAt_ = 0;
+  CellSpan current_;      // the highlighted menu row on the screen
+  CellSpan toldCurrent_;  // as the host last heard it
 };
 
 // The answer item of a typed line, or nothing when the line has extra items

@@ -65,8 +65,11 @@ class HeadlessHost : public Host {
   double monotonicSeconds() override { return now_; }
   void sleepFor(double seconds) override { now_ += seconds; }
   Speaker& speaker() override { return speaker_; }
+  void markCurrent(CellSpan cells) override { current_ = cells; }
 
   const Screen& shown() const { return shown_; }
+  // The highlighted menu row last named, as a screen reader hears of it.
+  CellSpan current() const { return current_; }
   int presents() const { return presents_; }
   ToneLog& toneLog() { return speaker_; }
 
@@ -79,6 +82,7 @@ class HeadlessHost : public Host {
   double timeOfDay_;
   double now_ = 0;
   Screen shown_;
+  CellSpan current_;
   int presents_ = 0;
   int idlePolls_ = 0;
   std::function<std::string()> keySource_;
