@@ -4,11 +4,10 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+  Game, QUIET, launch, serve, desktopReplay, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
@@ -34,21 +33,6 @@ const withContext = async (options, body) => {
     await body(context);
   } finally {
     await context.close();
-  }
-};
-
-// The desktop game's replay of a recording: its --dump of the last screen
-// and the lines of the save it would write then.
-const desktopReplay = (recording) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
-  try {
-    const file = path.join(dir, 'game.rec');
-    fs.writeFileSync(file, recording);
-    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
-      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
-    });
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
   }
 };
 

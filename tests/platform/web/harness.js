@@ -160,6 +160,21 @@ class Game {
   async stored() { return this.page.evaluate(() => window.valtakoura.page.stored); }
 }
 
+// The desktop game's replay of a recording: its --dump of the last screen
+// and the lines of the save it would write then.
+const desktopReplay = (recording) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-desktop-'));
+  try {
+    const file = path.join(dir, 'game.rec');
+    fs.writeFileSync(file, recording);
+    return execFileSync(nativeGame, ['--replay', file, '--headless', '--dump'], {
+      cwd: dir, env: { ...process.env, VALTAKOURA_SAVE_DIR: dir, VALTAKOURA_LANG: 'fi' }, encoding: 'utf8',
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+};
+
 // The same screen as the window back end draws it offscreen, after these
 // DOM keys from the start.
 const referenceScreen = (...keys) => execFileSync(reference, ['screen', ...keys], { maxBuffer: 4 << 20 });
@@ -185,5 +200,5 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, nativeGame, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, launch, serve, nativeGame, desktopReplay, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -7,8 +7,9 @@ import {
   offerLanguages, offerTranslation, say, showBar,
 } from './bar.js';
 import * as keys from './keys.js';
+import { gameLanguage, readScreen } from './reader.js';
 import {
-  RECORDING, REPLAY, replaySource, replaying,
+  RECORDING, REPLAY, replaySource, replayState, replaying, shareFrom,
 } from './replay.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
@@ -75,6 +76,11 @@ const page = {
 
   storeSave,
 
+  // The screen for screen readers, where it stands still.
+  readScreen,
+  gameLanguage,
+  replayState,
+
   ended(saveText) {
     page.endSave = saveText;
     say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
@@ -105,8 +111,9 @@ const start = async () => {
     }],
   });
   readCatalogues(game.FS, DATA_DIR);
+  shareFrom(game);
   offerLanguages(chooseLanguage);
-  offerTranslation();
+  offerTranslation(params.get('lang') === 'fi' || storedLanguage === 'fi');
   showBar();
   readClock();
   // A replay works on the save its recording carries and leaves the

@@ -8,7 +8,7 @@ const BUNDLE = [
   './', 'index.html', 'page.css', 'manifest.webmanifest', 'valtakoura.js', 'valtakoura.wasm', 'valtakoura.data',
   'valtakoura-48.png', 'valtakoura-256.png',
   'main.js', 'address.js', 'bar.js', 'keys.js', 'replay.js', 'saves.js', 'screen.js', 'service_worker.js', 'sound.js',
-  'touch.js', 'words.js',
+  'touch.js', 'words.js', 'reader.js', 'link.js',
 ];
 
 self.addEventListener('install', (event) => {

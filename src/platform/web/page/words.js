@@ -80,3 +80,15 @@ export const showWords = (show) => {
   listeners.push(show);
   show();
 };
+
+// Elements of the page's own say their words in Finnish in data-tr (the
+// text) and data-tr-label (the name a screen reader says), where
+// po/extract.sh finds them; here they get the page's language. For
+// elements made later, call it on them.
+export const translateElements = (root = document) => {
+  for (const element of root.querySelectorAll('[data-tr]')) element.textContent = tr(element.dataset.tr);
+  for (const element of root.querySelectorAll('[data-tr-label]')) {
+    element.setAttribute('aria-label', tr(element.dataset.trLabel));
+  }
+};
+showWords(() => translateElements());
