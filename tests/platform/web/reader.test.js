@@ -306,4 +306,157 @@ describe('the page for screen readers', { concurrency: Number(process.env.VALTAK
         assert.equal(await page.evaluate(() => window.valtakoura.screenText().trim()), '', `${what}: the game started`);
       }
     }));
+
+  test('the page\'s own controls and words have the contrast WCAG 2.2 AA asks, in every state they show in', () =>
+    withContext({}, async (context) => {
+      // The touch keys, the replay's controls, the language hint and a
+      // shared link all on show.
+      const game = await Game.open(context, server.url, 'replay=won.rec&touch&nosw');
+      await game.page.waitForSelector('#replay:not([hidden])');
+      await game.page.waitForSelector('#hint:not([hidden])');
+      await game.page.click('#share');
+      await game.page.waitForSelector('#shared:not([hidden])');
+      const failures = await game.page.evaluate(() => {
+        const rgba = (text) => {
+          const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+          return { r, g, b, a };
+        };
+        const over = (top, under) => ({
+          r: top.r * top.a + under.r * (1 - top.a),
+          g: top.g * top.a + under.g * (1 - top.a),
+          b: top.b * top.a + under.b * (1 - top.a),
+          a: 1,
+        });
+        // What shows behind an element: the backgrounds of it and its
+        // ancestors, the nearest on top.
+        const behind = (element) => {
+          const layers = [];
+          for (let e = element; e; e = e.parentElement) {
+            const colour = rgba(getComputedStyle(e).backgroundColor);
+            if (colour.a > 0) layers.push(colour);
+            if (colour.a === 1) break;
+          }
+          return layers.reduceRight((under, top) => over(top, under), { r: 255, g: 255, b: 255, a: 1 });
+        };
+        const luminance = ({ r, g, b }) => {
+          const linear = (v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+          return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+        };
+        const ratio = (x, y) => {
+          const [light, dark] = [luminance(x), luminance(y)].sort((p, q) => q - p);
+          return (light + 0.05) / (dark + 0.05);
+        };
+        const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility === 'visible' &&
+          !e.closest('.unseen, #stage canvas');
+        const name = (e) => `${e.tagName.toLowerCase()}${e.id ? `#${e.id}` : ''} "${(e.textContent || e.value || e.getAttribute('aria-label') || '').trim()}"`;
+        const found = [];
+        let controls = 0;
+        for (const e of document.body.querySelectorAll('*')) {
+          if (!shown(e) || e.disabled) continue;
+          const style = getComputedStyle(e);
+          const ownText = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()) ||
+            (e.tagName === 'INPUT' && e.value) || e.tagName === 'SELECT';
+          const back = behind(e);
+          if (ownText) {
+            const text = ratio(over(rgba(style.color), back), back);
+            if (text < 4.5) found.push(`${name(e)}: text ${text.toFixed(2)}:1`);
+          }
+          if (parseFloat(style.borderTopWidth) > 0 && style.borderTopStyle !== 'none') {
+            controls++;
+            const border = over(rgba(style.borderTopColor), back);
+            const outside = behind(e.parentElement);
+            for (const [against, colour] of [['outside', outside], ['inside', back]]) {
+              const r = ratio(border, colour);
+              if (r < 3) found.push(`${name(e)}: border ${r.toFixed(2)}:1 ${against}`);
+            }
+          }
+        }
+        return { found, controls };
+      });
+      assert.ok(failures.controls >= 15, `only ${failures.controls} controls with borders were checked`);
+      assert.deepEqual(failures.found, []);
+    }));
+
+  test('every word of the page is in English on an English page, a server\'s 404 and the aria-labels too', () =>
+    withContext({}, async (context) => {
+      // The page's texts and what en.po makes of them.
+      const page = new Map();
+      for (const entry of fs.readFileSync(path.join(repo, 'po', 'en.po'), 'utf8').split(/\n\n/)) {
+        const id = /^msgid "(.*)"$/m.exec(entry)?.[1];
+        const str = /^msgstr "(.*)"$/m.exec(entry)?.[1];
+        if (id && str && id !== str && /^#: src\/platform\/web\/page\//m.test(entry)) page.set(id, str);
+      }
+      const patterns = [...page.keys()].map((id) =>
+        new RegExp(`^${id.split(/\{\w+\}/).map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('.*')}$`));
+      const finnish = (texts) => texts.filter((text) => patterns.some((p) => p.test(text)));
+      // Each element's own words: its text, its name for screen readers,
+      // its title; but for the game's, and those in a language of their
+      // own (each language's name in itself).
+      const words = (tab) => tab.evaluate(() => {
+        const out = [];
+        for (const e of document.body.querySelectorAll('*')) {
+          if (e.closest('#screen-text, #said') || e.closest('[lang]') !== document.documentElement) continue;
+          const own = [...e.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('').trim();
+          for (const text of [own, e.getAttribute('aria-label'), e.getAttribute('title')]) if (text) out.push(text.trim());
+        }
+        return out;
+      });
+      const show = async (tab, query) => {
+        await tab.goto(`${server.url}?${query}`);
+        await tab.waitForSelector('#replay:not([hidden])');
+        await tab.waitForSelector('#bar:not(.unlabelled)');
+        await tab.click('#share');
+        await tab.waitForSelector('#shared:not([hidden])');
+        await tab.click('#replay-pause');
+        await tab.waitForFunction(() => document.getElementById('replay-pause').textContent !== 'Tauko');
+      };
+      const tab = await context.newPage();
+      // The check finds the Finnish where it is.
+      await show(tab, 'replay=won.rec&touch&nosw');
+      const inFinnish = finnish(await words(tab));
+      for (const text of ['Jaa peli linkkinä', 'Jatka', 'nuoli ylös', 'Linkki peliin', 'Toisto on tauolla.']) {
+        assert.ok(inFinnish.includes(text), `${text} not found in ${JSON.stringify(inFinnish)}`);
+      }
+      await show(tab, 'lang=en&replay=won.rec&touch&nosw');
+      assert.deepEqual(finnish(await words(tab)), []);
+      assert.equal(await tab.getAttribute('#touch [data-key="ArrowUp"]', 'aria-label'), 'up arrow');
+
+      for (const [query, said] of [
+        ['lang=fi&replay=missing.rec&nosw', 'Nauhoitusta missing.rec ei saatu: palvelin vastasi 404 (tiedostoa ei ole).'],
+        ['lang=en&replay=missing.rec&nosw', 'Could not get the recording missing.rec: the server answered 404 (file not found).'],
+      ]) {
+        await tab.goto(`${server.url}?${query}`);
+        await tab.waitForFunction(() => document.getElementById('status').textContent !== '');
+        assert.equal(await tab.textContent('#status'), said);
+      }
+    }));
+
+  test('the English offer on a Finnish page can be put away, and is not made once Finnish is chosen', () =>
+    withContext({ locale: 'en-GB' }, async (context) => {
+      const game = await Game.open(context, server.url);
+      await game.waitFor('UUSI PELI');
+      await game.page.waitForSelector('#hint:not([hidden])');
+      assert.equal(await game.page.getAttribute('#hint-dismiss', 'aria-label'), 'Dismiss');
+      assert.equal(await game.page.getAttribute('#hint-dismiss', 'lang'), 'en');
+      await game.page.click('#hint-dismiss');
+      assert.equal(await game.page.isHidden('#hint'), true);
+      await game.page.reload();
+      await game.waitFor('UUSI PELI');
+      await game.page.waitForSelector('#bar:not(.unlabelled)');
+      assert.equal(await game.page.isHidden('#hint'), true, 'the hint came back after a reload');
+
+      // In a browser that never put it away: Finnish chosen from English.
+      await withContext({ locale: 'en-GB' }, async (other) => {
+        const page = await other.newPage();
+        await page.goto(`${server.url}?lang=en&${QUIET}`);
+        await page.waitForSelector('#bar:not(.unlabelled)');
+        await page.selectOption('#language', 'fi');
+        await page.waitForURL(/lang=fi/);
+        await page.waitForSelector('#bar:not(.unlabelled)');
+        assert.equal(await page.isHidden('#hint'), true, 'offered English to a player who chose Finnish');
+        await page.goto(`${server.url}?${QUIET}`);
+        await page.waitForSelector('#bar:not(.unlabelled)');
+        assert.equal(await page.isHidden('#hint'), true, 'offered English on the next visit');
+      });
+    }));
 });
