@@ -194,6 +194,8 @@ describe('the page for screen readers', { concurrency: Number(process.env.VALTAK
       await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
       await game.waitUntil(async () => (await reader.lines('#said')).length > 0, 'the last screen said');
       assert.deepEqual(await langs(), ['en', 'fi', 'fi']);
+      // The game ended in the replay: no controls are left for it.
+      assert.equal(await game.page.isHidden('#replay'), true);
     }));
 
   test('a replay says so and shows its controls, each beside the key that does the same', () =>

@@ -9,7 +9,7 @@ import {
 import * as keys from './keys.js';
 import { gameLanguage, readScreen } from './reader.js';
 import {
-  RECORDING, REPLAY, replaySource, replayState, replaying, shareFrom,
+  RECORDING, REPLAY, replayEnded, replaySource, replayState, replaying, shareFrom,
 } from './replay.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
@@ -83,6 +83,7 @@ const page = {
 
   ended(saveText) {
     page.endSave = saveText;
+    replayEnded();
     say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
   },
 };

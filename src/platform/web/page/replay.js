@@ -96,6 +96,13 @@ controls.addEventListener('click', (e) => {
   focusScreen();
 });
 
+// A game that ended in the replay has no replay left to control.
+let gameOver = false;
+export const replayEnded = () => {
+  gameOver = true;
+  controls.hidden = true;
+};
+
 // As the game's replay tells it: 0 playing at speed (0: without waits),
 // 1 paused, 2 over.
 let shownState = { state: 0, speed: 1 };
@@ -123,6 +130,7 @@ export const replayState = (now, speed) => {
     controls.hidden = true;
     return;
   }
+  if (gameOver) return;
   shownState = { state: now, speed };
   showState();
   controls.hidden = false;
