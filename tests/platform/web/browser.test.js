@@ -7,34 +7,17 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, desktopReplay, referenceScreen, referencePicture, referenceTune, pixelDifference, repo,
+  Game, QUIET, serve, start, stop, inContext, desktopReplay, referenceScreen, referencePicture, referenceTune,
+  pixelDifference, repo,
 } = require('./harness');
 
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({
-    'invasion.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec')),
-    'won.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'won.rec')),
-  });
-});
-after(async () => {
-  await server?.stop();
-  await browser?.close();
-});
-
-// Each test in a browser profile of its own: its own IndexedDB.
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+before(async () => ({ browser, server } = await start()));
+after(() => stop(browser, server));
+const withContext = (options, body) => inContext(browser, options, body);
 
 // A save's lines as --dump prints them: code page 437 read as UTF-8.
 const saveLines = (bytes) => {

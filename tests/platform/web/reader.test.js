@@ -9,31 +9,14 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, launch, serve, desktopReplay, repo, slowdown,
+  Game, QUIET, start, stop, inContext, desktopReplay, repo, slowdown,
 } = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({
-    'invasion.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec')),
-    'won.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'won.rec')),
-  });
-});
-after(async () => {
-  await server?.stop();
-  await browser?.close();
-});
-
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+before(async () => ({ browser, server } = await start()));
+after(() => stop(browser, server));
+const withContext = (options, body) => inContext(browser, options, body);
 
 // The page as Chromium's accessibility tree has it (CDP
 // Accessibility.getFullAXTree): what a screen reader is given.
