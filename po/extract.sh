@@ -10,7 +10,7 @@ template="$(mktemp)"
 stand_in="$(mktemp -d)"
 trap 'rm -f "$template"; rm -rf "$stand_in"' EXIT
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
-  xgettext --from-code=UTF-8 --language=C++ --no-wrap --add-comments=TRANSLATORS: \
+  xgettext --from-code=UTF-8 --language=C++ --no-wrap --add-location=file --add-comments=TRANSLATORS: \
     --keyword= --keyword=TR --keyword=TR_NOOP --keyword=TRW:2 --keyword=TRCW:1c,3 --keyword=TRC:1c,2 --keyword=TRP:1,1 --keyword=TRCP:1c,2,2 --keyword=TRP_NOOP:1,1 --keyword=TRCP_NOOP:1c,2,2 \
     --flag=TR:1:no-c-format --flag=TR_NOOP:1:no-c-format --flag=TRW:2:no-c-format --flag=TRCW:3:no-c-format --flag=TRC:2:no-c-format --flag=TRP:1:no-c-format --flag=TRCP:2:no-c-format --flag=TRP_NOOP:1:no-c-format --flag=TRCP_NOOP:2:no-c-format \
     --package-name=valtakoura --files-from=- --output="$template"

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_host.h"
 #include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "platform/headless/headless_host.h"
 
 class ScreenTest : public ::testing::Test {
  protected:

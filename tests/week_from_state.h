@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/headless_host.h"
 #include "core/console.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "platform/headless/headless_host.h"
 #include "week/game_screen.h"
 
 // The run-time failure the week ran into, with the screen it stood on;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless/headless_host.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "platform/headless/headless_host.h"
 #include "week/week_advance.h"
 
 int main(int argc, char** argv) {

@@ -3,27 +3,30 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux libasound2-dev python3
-  dpkg-dev file lintian man-db desktop-file-utils gettext
+  dpkg-dev file lintian man-db desktop-file-utils appstream gettext
   libsdl2-dev libx11-dev console-data xvfb xdotool imagemagick x11-apps x11-utils x11-xkb-utils openbox)
 # strace holds a save half way in an end-to-end test.
 packages+=(strace)
 # dialog is the benchmark's yardstick for start-up time and memory.
 packages+=(dialog)
-# libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
-packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
+# libchafa draws the start-up pictures, zlib packs kitty images; the tests show them in real
+# graphics terminals: xterm, mlterm and Konsole as sixels, kitty in its own protocol.
+packages+=(libchafa-dev zlib1g-dev pkgconf xterm mlterm konsole kitty fonts-dejavu-core)
 web=0
 for arg in "$@"; do
   case "$arg" in
     --with-clang) packages+=(clang libclang-rt-14-dev) ;;
-    # The browser build and its tests: Emscripten, and a Chromium for
-    # playwright-core to drive (it downloads no browser of its own).
-    --with-web) web=1; packages+=(emscripten chromium) ;;
+    # The browser build and its tests: Emscripten, and the three engines
+    # the npm drivers drive, none of which downloads a browser of its own:
+    # Chromium, Firefox ESR, and WebKitGTK's WebDriver with the MiniBrowser
+    # that libwebkit2gtk ships.
+    --with-web) web=1; packages+=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0) ;;
   esac
 done
 # Node.js may come from elsewhere with an npm of its own; Debian's would clash with it.
 [ $web -eq 1 ] && ! command -v npm >/dev/null 2>&1 && packages+=(npm)
 
-# playwright-core, at the version its lock file pins, once per lock file.
+# The browser drivers, at the versions the lock file pins, once per lock file.
 install_npm() {
   [ $web -eq 1 ] || return 0
   local dir
@@ -31,7 +34,7 @@ install_npm() {
   # The lock file beside node_modules says what was installed from it.
   if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null; then
     echo "Installing the browser tests' npm packages" >&2
-    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null &&
       cp package-lock.json node_modules/.installed-lock.json)
   fi
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Turns an 8 x 16 PSF console font into a C++ include for the window.
+"""Turns an 8 x 16 PSF console font into a C++ include for the text mode.
 
 Usage: make_font.py FONT.psf[.gz] OUT.inc
 
 Writes every glyph (16 bytes, one a pixel row, the top bit the left pixel)
-and the font's Unicode table as (code point, glyph) pairs. The window picks
+and the font's Unicode table as (code point, glyph) pairs. The text mode picks
 its 256 code page 437 glyphs from that table at compile time, so a font
 lacking one of them fails the build instead of showing a wrong character.
 Reads PSF 1 and PSF 2, plain or gzip-compressed.

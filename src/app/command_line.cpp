@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/translation.h"
 #include "platform/system/clock.h"
 #ifndef __EMSCRIPTEN__
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_pictures.h"
 #endif
 
@@ -34,7 +36,7 @@ const OptionSpec kOptions[] = {
     {"--speed", "", "N|max", &CommandLine::speed, "replay N times the recorded pace, or without waiting"},
     {"--headless", "", "", &CommandLine::headless, "replay without a terminal, as fast as it goes"},
     {"--dump", "", "", &CommandLine::dump, "after a headless replay, print the last screen and the save"},
-    {"--lang", "", "LANG", &CommandLine::language, "play in this language (see below); Finnish by default"},
+    {"--lang", "", "LANG", &CommandLine::language, "play in this language (see below)"},
     {"--window", "", "", &CommandLine::window, "play in a window of its own; F11 switches to full screen"},
     {"--terminal", "", "", &CommandLine::terminal, "play in this terminal even where a window could open"},
     {"--aspect", "", "", &CommandLine::aspect, "stretch the window's picture to 4:3, as old monitors did"},
@@ -75,10 +77,11 @@ const EnvironmentSpec kEnvironment[] = {
     {"VALTAKOURA_CLOCK", "SECONDS since midnight: fixes the time of day the dice are seeded from"},
     {"VALTAKOURA_DATA_DIR", "DIRECTORY to read the start-up pictures from instead of the installed one"},
     {"VALTAKOURA_LANG", "LANG: the language when --lang is not given"},
+    {"LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "the desktop's language, where neither --lang nor VALTAKOURA_LANG chooses one"},
     {"VALTAKOURA_SAVE_DIR", "DIRECTORY to keep save1.tlk in (made on the first save)"},
     {"XDG_DATA_HOME", "where an installed game keeps its valtakoura/ directory (~/.local/share)"},
     {"VALTAKOURA_PICTURES", "sixel, kitty, iterm, symbols or none: how the terminal shows the pictures"},
-    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset)"},
+    {"ESCDELAY", "MILLISECONDS to wait for the rest of a key after Esc (200 when unset or no number)"},
 };
 
 const OptionSpec* findOption(std::string_view word) {
@@ -173,12 +176,30 @@ std::string environmentProblem(const std::function<const char*(const char*)>& va
   if (const std::string pictures = value("VALTAKOURA_PICTURES"); !pictures.empty() && !termpic::parseModeName(pictures, mode))
     return "VALTAKOURA_PICTURES takes sixel, kitty, iterm, symbols or none, not '" + pictures + "'";
 #endif
+  // Read for every picture and catalogue: a missing one would show as a
+  // picture or a language that is not there.
+  if (const std::string dir = value("VALTAKOURA_DATA_DIR"); !dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return "VALTAKOURA_DATA_DIR names a missing directory: " + dir;
+    if (!std::filesystem::is_directory(dir, ec)) return "VALTAKOURA_DATA_DIR names a file, not a directory: " + dir;
+  }
   if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
     std::error_code ec;
     if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;
     if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
       return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
   }
+  return "";
+}
+
+std::string environmentWarning(const std::function<const char*(const char*)>& variable) {
+#ifndef __EMSCRIPTEN__
+  if (const char* delay = variable("ESCDELAY"); !terminput::escapeDelayUsable(delay))
+    return "ESCDELAY takes milliseconds (0 to 60000), not '" + std::string(delay) + "': waiting " +
+           std::to_string(terminput::kDefaultEscapeDelayMs);
+#else
+  (void)variable;
+#endif
   return "";
 }
 
@@ -206,7 +227,7 @@ std::string usageText() {
   }
   std::string text =
       "Usage: valtakoura [OPTION]... [NOFOTO]\n"
-      "Rule Finland from 2003, one week at a time, in an 80 x 25 text screen.\n"
+      "Rule Finland from 2003, one week at a time, on an 80 x 25 text screen.\n"
       "\n"
       "  NOFOTO               skip the two start-up pictures\n";
   for (const OptionSpec& o : kOptions) {
@@ -222,6 +243,9 @@ std::string usageText() {
   for (const std::string& code : availableLanguages()) text += " " + code;
   text += "\n";
   text +=
+      "Without --lang or VALTAKOURA_LANG the game speaks the desktop's language\n"
+      "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG) where it has it, else Finnish.\n";
+  text +=
       "\n"
       "The game is saved to save1.tlk: an installed game keeps it in\n"
       "$XDG_DATA_HOME/valtakoura (~/.local/share/valtakoura) however it is started,\n"
@@ -236,8 +260,43 @@ std::string usageText() {
   return text;
 }
 
-std::string chosenLanguage(const CommandLine& options, const char* environment) {
-  if (!options.language.empty()) return options.language;
-  if (environment != nullptr && *environment != '\0') return environment;
+std::string desktopLanguage(const std::function<const char*(const char*)>& variable,
+                            const std::vector<std::string>& available) {
+  const auto value = [&](const char* name) -> std::string_view {
+    const char* v = variable(name);
+    return v != nullptr ? v : "";
+  };
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (locale = value(name); !locale.empty()) break;
+  // The C locale's messages are the program's own, whatever LANGUAGE says
+  // (C.UTF-8 too, as glibc has it).
+  const std::string_view base = locale.substr(0, locale.find_first_of(".@"));
+  if (base.empty() || base == "C" || base == "POSIX") return "fi";
+  const auto have = [&](std::string_view code) {
+    return std::find(available.begin(), available.end(), code) != available.end();
+  };
+  std::string_view list = value("LANGUAGE");
+  if (list.empty()) list = locale;
+  while (!list.empty()) {
+    const std::string_view entry = list.substr(0, list.find(':'));
+    list.remove_prefix(std::min(list.size(), entry.size() + 1));
+    const std::string_view territory = entry.substr(0, entry.find_first_of(".@"));
+    const std::string_view language = territory.substr(0, territory.find('_'));
+    for (const std::string_view code : {territory, language})
+      if (!code.empty() && have(code)) return std::string(code);
+  }
   return "fi";
+}
+
+std::string chosenLanguage(const CommandLine& options, const std::function<const char*(const char*)>& variable,
+                           const std::vector<std::string>& available) {
+  if (!options.language.empty()) return options.language;
+  if (const char* chosen = variable("VALTAKOURA_LANG"); chosen != nullptr && *chosen != '\0') return chosen;
+#ifdef __EMSCRIPTEN__
+  (void)available;
+  return "fi";
+#else
+  return desktopLanguage(variable, available);
+#endif
 }

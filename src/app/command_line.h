@@ -8,7 +8,7 @@
 #include <vector>
 
 struct CommandLine {
-  // The words that are no option, joined by blanks.
+  // The words that are not options, joined by blanks.
   std::string tail;
   bool help = false;
   bool version = false;
@@ -47,6 +47,10 @@ inline constexpr const char* kTryHelp = "Try 'valtakoura --help' for more inform
 // `variable` reads one (nullptr when unset), as getenv does.
 std::string environmentProblem(const std::function<const char*(const char*)>& variable);
 
+// What is wrong with a variable the game shares with other programs
+// (ESCDELAY), or "": said once, and the game starts with its default.
+std::string environmentWarning(const std::function<const char*(const char*)>& variable);
+
 enum class HostChoice { Terminal, Window };
 // Where the game is shown: as the options say; else in the terminal when
 // standard input is one, in the window when there is a display (DISPLAY or
@@ -58,6 +62,17 @@ HostChoice chooseHost(const CommandLine& options, bool stdinIsTerminal, bool hav
 // environment variable.
 std::string usageText();
 
-// The language to play in: the option, else VALTAKOURA_LANG (environment
-// value or nullptr), else Finnish.
-std::string chosenLanguage(const CommandLine& options, const char* environment);
+// The language the desktop asks for, read as gettext programs read it:
+// the locale is the first of LC_ALL, LC_MESSAGES and LANG that is set; in
+// the C or POSIX locale (or none) Finnish; else the first language of the
+// LANGUAGE list (colon-separated), or of the locale where LANGUAGE is
+// unset, that is one of `available`; Finnish where none is. A name is
+// taken as it stands (en_GB) and by its language (en).
+std::string desktopLanguage(const std::function<const char*(const char*)>& variable,
+                            const std::vector<std::string>& available);
+
+// The language to play in: the option, else VALTAKOURA_LANG, else the
+// desktop's (in the browser the page chooses, through VALTAKOURA_LANG).
+// `variable` reads the environment, as getenv does.
+std::string chosenLanguage(const CommandLine& options, const std::function<const char*(const char*)>& variable,
+                           const std::vector<std::string>& available);

@@ -2,11 +2,9 @@
 // where the program's end becomes an exit status.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,14 +44,14 @@ bool haveDisplay() {
 }
 
 // The window's module, opened only now that a window is wanted; null when
-// it cannot be, with the reason for the player.
-RunInWindowEntry openWindow(std::string& problem) {
-  const Module module = openModule("window");
-  const auto entry = reinterpret_cast<RunInWindowEntry>(moduleSymbol(module, VALTAKOURA_RUN_IN_WINDOW_SYMBOL));
-  if (entry == nullptr)
-    problem = module.missing ? "this build has no window (it was made without SDL2)"
-                             : "cannot open the window: " + (module.problem.empty() ? "no entry point" : module.problem);
-  return entry;
+// it cannot be, with the reason for the player: to be told at once where
+// the window was asked for, else at the end.
+RunInWindowEntry openWindow(bool askedFor, std::string& problem) {
+  const ModuleEntry entry = openModuleEntry("window", VALTAKOURA_RUN_IN_WINDOW_SYMBOL);
+  if (entry.address == nullptr && !askedFor) noteModuleProblem("window", entry, "the game turned to the terminal instead");
+  if (entry.address == nullptr)
+    problem = entry.built ? "cannot open the window: " + entry.problem : "this build has no window (it was made without SDL2)";
+  return reinterpret_cast<RunInWindowEntry>(entry.address);
 }
 #endif
 
@@ -63,7 +61,7 @@ struct Session {
   std::string arguments;                      // the tail the game reads
   std::string language;                       // the texts' language
   std::optional<recording::Recording> replay; // read before anything is shown
-  std::unique_ptr<std::ofstream> record;
+  std::unique_ptr<RecordingFile> record;
   // Where the replay left the recording, told once the host has given the
   // terminal back: written while the game is shown, it would be drawn over.
   std::string outOfStep;
@@ -109,9 +107,10 @@ bool loadReplay(Session& s) {
 
 bool openRecord(Session& s) {
   const std::string& file = s.options.record;
-  s.record = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-  if (!*s.record) {
-    std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+  std::string why;
+  s.record = RecordingFile::create(file, why);
+  if (!s.record) {
+    std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", printable(file).c_str(), why.c_str());
     return false;
   }
   return true;
@@ -169,9 +168,18 @@ void dump(const HeadlessHost& display, const Game& game) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// The status, after what is left to tell about the replay.
+// The status, after what is left to tell about the replay, the modules the
+// game did without, and the recording: one that could not be written whole
+// is a failure.
 int finish(const Session& s, int status) {
   std::fputs(s.outOfStep.c_str(), stderr);
+#ifndef VALTAKOURA_WEB
+  for (const std::string& note : moduleNotes()) std::fprintf(stderr, "valtakoura: %s\n", printable(note).c_str());
+#endif
+  if (const std::string problem = s.record ? s.record->problem() : ""; !problem.empty()) {
+    std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
+    if (status == 0) status = 1;
+  }
   return status;
 }
 
@@ -196,7 +204,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
     return 2;
   }
-  Session session{options, options.tail, chosenLanguage(options, std::getenv("VALTAKOURA_LANG")), std::nullopt,
+  if (const std::string warning = environmentWarning(std::getenv); !warning.empty())
+    std::fprintf(stderr, "valtakoura: warning: %s\n", printable(warning).c_str());
+  Session session{options, options.tail, chosenLanguage(options, std::getenv, availableLanguages()), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
   Catalogue catalogue;
@@ -205,6 +215,8 @@ int main(int argc, char** argv) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
     std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", printable(problem).c_str(), known.c_str());
+    // A wrong --lang is a wrong command line.
+    if (!options.language.empty() && options.replay.empty()) std::fprintf(stderr, "%s\n", kTryHelp);
     return 2;
   }
   useCatalogue(std::move(catalogue));
@@ -223,7 +235,7 @@ int main(int argc, char** argv) {
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
-    if (const RunInWindowEntry runWindow = openWindow(problem)) {
+    if (const RunInWindowEntry runWindow = openWindow(options.window, problem)) {
       WindowOptions window;
       window.aspect = options.aspect;
       return finish(session, runWindow(play, window));
@@ -231,7 +243,7 @@ int main(int argc, char** argv) {
     // Started from a launcher the terminal is the next best; asked for
     // by name, the window's absence is told.
     if (options.window) {
-      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", problem.c_str());
+      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", printable(problem).c_str());
       return 1;
     }
   }

@@ -118,6 +118,12 @@ inline constexpr Converted<sizeof...(Utf8)> literal = convertLiteral<Utf8...>();
 
 }  // namespace cp437
 
+// A text for a message to the terminal, with every control character
+// (C0, DEL, C1 as UTF-8 writes it, and any byte that is no part of a UTF-8
+// character) written as an escape: a value from the environment or the
+// command line is shown, never obeyed.
+std::string printable(std::string_view text);
+
 // The character-pack form of literal operator (a GNU extension that gcc and
 // clang share) rather than a class-type template parameter: clang 14
 // crashes on the latter inside a vector's initialiser.

@@ -108,8 +108,6 @@ struct GameState {
   std::string commandLine;
   float mainMenuChoice = 1;
   OneBased<float, 5> mainMenuColor;
-  std::string keyText;
-  std::string answerText;
 };
 
 // Every field to its value at program start; commandLine is kept.

@@ -1,3 +1,5 @@
+// The save's store: where the one save is kept, and how it is written
+// there whole or not at all.
 #pragma once
 
 #include <functional>
@@ -5,18 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/save_format.h"
+
 struct GameState;
 class RuntimeFailure;
 
 inline constexpr std::string_view kSaveFileName = "save1.tlk";
-
-// The three lines of the save file, CR LF ended, in code page 437.
-std::string saveFileText(const GameState& state);
-// The same lines in UTF-8, each ended by a line feed: for people to read.
-std::string saveFileLines(const GameState& state);
-// Reads the 70 items into the state; a damaged or short text is a failure
-// (the fields read before it keep their new values).
-void readSaveFileText(GameState& state, std::string_view text);
 
 // The directory the save is kept in: VALTAKOURA_SAVE_DIR when that is set
 // and not empty; else, for an installed game, the player's data directory
@@ -42,6 +38,9 @@ class SaveSlot {
   virtual std::string read() = 0;
   // Replaces the save with the text, whole or not at all.
   virtual void write(const std::string& text, OldSave old) = 0;
+  // Whether the save there belongs to another game than the one in play
+  // (a replay handed over its game): the next save keeps it as the backup.
+  virtual bool holdsAnotherGame() { return false; }
 };
 
 // The player's save1.tlk. A save is written to a fresh file beside the old
@@ -55,6 +54,10 @@ SaveSlot& playerSaveFile();
 // then fails with the old save and backup put back as they were. Empty:
 // the file system keeps the save itself.
 void keepSavesWith(std::function<void()> keep);
+
+// For a fatal signal's handler (async-signal-safe): removes the temporary
+// file of a save that was being written, which would otherwise stay.
+void removeUnfinishedSave();
 
 // A save held in memory: what the recorded game found (a text, nothing, or
 // something it could not read, with that failure's text).
@@ -81,7 +84,6 @@ void saveGame(const GameState& state, OldSave old = OldSave::Replaced);
 // Reads the save into the state; a missing or damaged save is a failure.
 void loadSave(GameState& state);
 
-// The system's reason for a failure in the game's language where the
-// catalogue has it (the common ones), else as the system says it, else
-// the failure's own description.
+// The system's reason for a failure in the game's language (systemReason),
+// else the reason it was given, else the failure's own description.
 std::string failureReason(const RuntimeFailure& failure);

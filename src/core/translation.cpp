@@ -160,93 +160,125 @@ std::string_view Catalogue::lookup(std::string_view context, std::string_view te
   return form(text, find(contextKey(context, text)), count);
 }
 
-// The game reads .mo files itself rather than through libintl: gettext()
-// needs the player's locale to name the language and to exist on the
-// machine, and the game must work the same under LANG=C and with the
-// catalogue beside the executable.
-bool parseMoFile(std::string_view bytes, Catalogue& catalogue, std::string& error) {
-  const auto size = bytes.size();
-  const auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-  bool bigEndian = false;
-  const auto word = [&](std::size_t at, std::uint32_t& out) {
-    if (at > size || size - at < 4) return false;
-    out = bigEndian ? byteAt(at) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3)
-                    : byteAt(at + 3) << 24 | byteAt(at + 2) << 16 | byteAt(at + 1) << 8 | byteAt(at);
-    return true;
-  };
-  std::uint32_t magic = 0;
-  if (!word(0, magic)) {
-    error = "too short for a catalogue";
-    return false;
-  }
-  if (magic != 0x950412de) {
-    bigEndian = true;
+namespace {
+
+// A compiled catalogue's bytes, in either byte order, read with bounds
+// checks: a number or a text outside the file is no part of it.
+class MoFile {
+ public:
+  explicit MoFile(std::string_view bytes) : bytes_(bytes) {}
+
+  // Finds the byte order from the magic number; false when it is in
+  // neither.
+  bool knowsByteOrder() {
+    std::uint32_t magic = 0;
     word(0, magic);
-    if (magic != 0x950412de) {
-      error = "not a compiled gettext catalogue";
-      return false;
-    }
+    if (magic == kMagic) return true;
+    bigEndian_ = true;
+    word(0, magic);
+    return magic == kMagic;
   }
-  std::uint32_t revision = 0, count = 0, originals = 0, translations = 0;
-  if (!word(4, revision) || !word(8, count) || !word(12, originals) || !word(16, translations)) {
-    error = "truncated header";
-    return false;
+
+  bool word(std::size_t at, std::uint32_t& out) const {
+    const auto size = bytes_.size();
+    if (at > size || size - at < 4) return false;
+    out = bigEndian_ ? byteAt(at) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3)
+                     : byteAt(at + 3) << 24 | byteAt(at + 2) << 16 | byteAt(at + 1) << 8 | byteAt(at);
+    return true;
   }
-  if ((revision >> 16) != 0) {
-    error = "unknown catalogue revision";
-    return false;
-  }
+
   // The string at table entry i: its length and offset, within the file.
-  const auto stringAt = [&](std::uint32_t table, std::uint32_t i, std::string_view& out) {
+  bool stringAt(std::uint32_t table, std::uint32_t i, std::string_view& out) const {
+    const auto size = bytes_.size();
     std::uint32_t length = 0, offset = 0;
     const std::uint64_t at = std::uint64_t(table) + std::uint64_t(i) * 8;
     if (at > size || !word(static_cast<std::size_t>(at), length) || !word(static_cast<std::size_t>(at) + 4, offset))
       return false;
     if (offset > size || size - offset < length) return false;
-    out = bytes.substr(offset, length);
+    out = bytes_.substr(offset, length);
     return true;
-  };
-  // The header first: its plural rule decides how many forms an entry has.
-  Catalogue read;
-  unsigned forms = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  }
+
+ private:
+  static constexpr std::uint32_t kMagic = 0x950412de;
+  std::uint32_t byteAt(std::size_t i) const {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[i]));
+  }
+
+  std::string_view bytes_;
+  bool bigEndian_ = false;
+};
+
+// Where the entries are: how many, and the tables of their originals and
+// translations.
+struct MoTables {
+  std::uint32_t count = 0, originals = 0, translations = 0;
+};
+
+// The magic number, the revision and the tables; what is wrong with them,
+// or "".
+std::string readTables(MoFile& file, MoTables& tables) {
+  std::uint32_t magic = 0;
+  if (!file.word(0, magic)) return "too short for a catalogue";
+  if (!file.knowsByteOrder()) return "not a compiled gettext catalogue";
+  std::uint32_t revision = 0;
+  if (!file.word(4, revision) || !file.word(8, tables.count) || !file.word(12, tables.originals) ||
+      !file.word(16, tables.translations))
+    return "truncated header";
+  if ((revision >> 16) != 0) return "unknown catalogue revision";
+  return "";
+}
+
+// The header entry (the one with an empty original) first: its plural rule
+// decides how many forms an entry has. Every entry must lie in the file.
+std::string readHeaderEntry(const MoFile& file, const MoTables& tables, Catalogue& read, unsigned& forms) {
+  for (std::uint32_t i = 0; i < tables.count; ++i) {
     std::string_view original, translation;
-    if (!stringAt(originals, i, original) || !stringAt(translations, i, translation)) {
-      error = "an entry lies outside the file";
-      return false;
-    }
+    if (!file.stringAt(tables.originals, i, original) || !file.stringAt(tables.translations, i, translation))
+      return "an entry lies outside the file";
     if (!original.empty()) continue;
     // The texts must be UTF-8, which is all the game converts.
     if (translation.find("charset=") != std::string_view::npos &&
-        translation.find("charset=UTF-8") == std::string_view::npos) {
-      error = "the catalogue is not in UTF-8";
-      return false;
-    }
+        translation.find("charset=UTF-8") == std::string_view::npos)
+      return "the catalogue is not in UTF-8";
     const auto at = translation.find("Plural-Forms:");
     if (at == std::string_view::npos) continue;
     const std::string_view line = translation.substr(at, translation.find('\n', at) - at);
     const auto nplurals = line.find("nplurals="), plural = line.find("plural=", nplurals + 1);
     const auto end = line.rfind(';');
     if (nplurals == std::string_view::npos || plural == std::string_view::npos || end == std::string_view::npos ||
-        end < plural) {
-      error = "damaged Plural-Forms in the header";
-      return false;
-    }
+        end < plural)
+      return "damaged Plural-Forms in the header";
     forms = static_cast<unsigned>(std::strtoul(std::string(line.substr(nplurals + 9)).c_str(), nullptr, 10));
     const std::string rule(line.substr(plural + 7, end - plural - 7));
     // Every count a screen prints must find one of the forms.
     bool valid = forms >= 1 && forms <= 6;
     for (unsigned long n = 0; valid && n <= 1000; ++n) valid = pluralIndex(rule, n).value_or(forms) < forms;
-    if (!valid) {
-      error = "damaged Plural-Forms in the header";
-      return false;
-    }
+    if (!valid) return "damaged Plural-Forms in the header";
     read.setPluralRule(rule, forms);
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
+  return "";
+}
+
+// A translation's forms in code page 437, form by form: the code page has
+// no glyph for the '\0' between them.
+std::string formsInCodePage(std::string_view translation) {
+  std::string converted;
+  for (std::size_t from = 0; from <= translation.size();) {
+    const auto to = std::min(translation.find('\0', from), translation.size());
+    if (from > 0) converted += '\0';
+    converted += cp437::fromUtf8(translation.substr(from, to - from));
+    from = to + 1;
+  }
+  return converted;
+}
+
+// Every other entry, keyed by its original in code page 437.
+std::string readEntries(const MoFile& file, const MoTables& tables, unsigned forms, Catalogue& read) {
+  for (std::uint32_t i = 0; i < tables.count; ++i) {
     std::string_view original, translation;
-    stringAt(originals, i, original);
-    stringAt(translations, i, translation);
+    file.stringAt(tables.originals, i, original);
+    file.stringAt(tables.translations, i, translation);
     if (original.empty()) continue;
     // A plural entry is keyed by its first text; its translation keeps
     // every form.
@@ -254,25 +286,36 @@ bool parseMoFile(std::string_view bytes, Catalogue& catalogue, std::string& erro
     original = original.substr(0, original.find('\0'));
     if (plural) {
       const auto given = static_cast<unsigned>(std::count(translation.begin(), translation.end(), '\0')) + 1;
-      if (forms == 0 || given != forms) {
-        error = forms == 0 ? "a plural entry without Plural-Forms in the header"
-                           : "a plural entry with " + std::to_string(given) + " of the header's " + std::to_string(forms) + " forms";
-        return false;
-      }
+      if (forms == 0) return "a plural entry without Plural-Forms in the header";
+      if (given != forms)
+        return "a plural entry with " + std::to_string(given) + " of the header's " + std::to_string(forms) + " forms";
       if (translation.find('\0') == 0) continue;
     } else {
       translation = translation.substr(0, translation.find('\0'));
     }
     if (translation.empty()) continue;
-    // Form by form: the code page has no glyph for the '\0' between them.
-    std::string converted;
-    for (std::size_t from = 0; from <= translation.size();) {
-      const auto to = std::min(translation.find('\0', from), translation.size());
-      if (from > 0) converted += '\0';
-      converted += cp437::fromUtf8(translation.substr(from, to - from));
-      from = to + 1;
-    }
-    read.add(cp437::fromUtf8(original), std::move(converted));
+    read.add(cp437::fromUtf8(original), formsInCodePage(translation));
+  }
+  return "";
+}
+
+}  // namespace
+
+// The game reads .mo files itself rather than through libintl: gettext()
+// needs the player's locale to name the language and to exist on the
+// machine, and the game must work the same under LANG=C and with the
+// catalogue beside the executable.
+bool parseMoFile(std::string_view bytes, Catalogue& catalogue, std::string& error) {
+  MoFile file(bytes);
+  MoTables tables;
+  Catalogue read;
+  unsigned forms = 0;
+  std::string problem = readTables(file, tables);
+  if (problem.empty()) problem = readHeaderEntry(file, tables, read, forms);
+  if (problem.empty()) problem = readEntries(file, tables, forms, read);
+  if (!problem.empty()) {
+    error = std::move(problem);
+    return false;
   }
   catalogue = std::move(read);
   return true;

@@ -122,3 +122,7 @@ bool isLetterKey(std::string_view pressed, std::string_view capital);
 // with its sign's blank and the blank after it (or a field padded to its
 // width), must end within column 80, as the Finnish does.
 #define LINE_FITS(column, ...) static_assert(true)
+// Marks a line printed with a gap of blanks that a word (in another colour)
+// is printed over from `column`, for the catalogue's test only: in every
+// language the gap holds the word with one blank either side, no more.
+#define WORD_IN_GAP(column, line, word) static_assert(true)

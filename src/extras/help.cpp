@@ -18,5 +18,6 @@ void helpScreen(Game& game) {
   con.setColor(4);
   con.locate(6, 60);
   con.printText(translate(TRW(12, "PUNAISELLA")));
+  WORD_IN_GAP(60, "-Mikäli jokin ei toimi niinkuin pitäisi siitä huomautetaan            tekstillä.", "PUNAISELLA");
   con.waitKey();
 }

@@ -5,8 +5,8 @@
 #include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
-#include "core/translation.h"
 #include "core/save_file.h"
+#include "core/translation.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ void errorTrap(Game& game) {
   // the player is told where before answering.
   if (saveSlot().occupied())
     con.printText(translate(TRW(79, "Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
-  game.state.answerText = con.inputLine("???");
-  if (isYes(game.state.answerText, Capital::Refused)) {
+  const std::string answer = con.inputLine("???");
+  if (isYes(answer, Capital::Refused)) {
     try {
       saveGame(game.state, OldSave::KeptAsBackup);
     } catch (const RuntimeFailure& second) {

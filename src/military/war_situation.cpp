@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "military/attack.h"
 #include "core/cp437.h"
 #include "core/game.h"
 #include "core/menu.h"
 #include "core/translation.h"
+#include "military/attack.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/cp437.h"
 #include "core/game.h"
-#include "core/translation.h"
 #include "core/menu.h"
+#include "core/translation.h"
 
 namespace {
 

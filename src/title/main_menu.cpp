@@ -1,15 +1,16 @@
 #include "title/main_menu.h"
 
+#include <string>
 #include <string_view>
 
-#include "extras/credits.h"
-#include "extras/story.h"
 #include "core/cp437.h"
 #include "core/game.h"
-#include "extras/leaving.h"
 #include "core/menu.h"
 #include "core/save_file.h"
 #include "core/translation.h"
+#include "extras/credits.h"
+#include "extras/leaving.h"
+#include "extras/story.h"
 #include "week/game_screen.h"
 
 namespace {
@@ -117,14 +118,14 @@ void titleLoop(Game& game) {
     drawTitleScreen(game);
     drawMenuRows(game);
     for (bool acted = false; !acted;) {
-      s.keyText = game.console.nextKey();
-      if (s.keyText == key::Up) {
+      const std::string pressed = game.console.nextKey();
+      if (pressed == key::Up) {
         s.mainMenuChoice = rowAbove(s.mainMenuChoice, 5);
         drawMenuRows(game);
-      } else if (s.keyText == key::Down) {
+      } else if (pressed == key::Down) {
         s.mainMenuChoice = rowBelow(s.mainMenuChoice, 5);
         drawMenuRows(game);
-      } else if (s.keyText == key::Enter) {
+      } else if (pressed == key::Enter) {
         switch (static_cast<int>(s.mainMenuChoice)) {
           case 1: gameScreen(game);
           case 2: loadSave(s); gameScreen(game);

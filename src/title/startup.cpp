@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "extras/picture_viewer.h"
 #include "core/failure.h"
 #include "core/game.h"
 #include "extras/leaving.h"
+#include "extras/picture_viewer.h"
 #include "title/main_menu.h"
 
 std::string normaliseArgument(std::string_view tail) {

@@ -2,7 +2,14 @@
 
 #include <string_view>
 
+#include "core/cp437.h"
+#include "core/failure.h"
+#include "core/game.h"
+#include "core/menu.h"
+#include "core/save_file.h"
+#include "core/translation.h"
 #include "extras/help.h"
+#include "extras/leaving.h"
 #include "military/army.h"
 #include "military/recruitment.h"
 #include "military/victory.h"
@@ -12,13 +19,6 @@
 #include "policy/parliament.h"
 #include "policy/sports.h"
 #include "policy/taxes.h"
-#include "core/cp437.h"
-#include "core/failure.h"
-#include "core/game.h"
-#include "extras/leaving.h"
-#include "core/menu.h"
-#include "core/save_file.h"
-#include "core/translation.h"
 #include "week/week_advance.h"
 
 namespace {
@@ -33,10 +33,22 @@ struct Action {
 // game screen, the old save as it was, so that the player can make room and
 // try again.
 void saveAction(Game& game) {
+  Console& con = game.console;
+  OldSave old = OldSave::Replaced;
+  // A game a replay handed over would replace a save of another game: the
+  // player is asked first, as the error trap asks, and a yes keeps it.
+  if (saveSlot().holdsAnotherGame()) {
+    con.clear();
+    con.setColor(7);
+    con.locate(1, 1);
+    con.printText(TR("Haluatko tallentaa pelisi? (k/e)"));
+    con.printText(translate(TRW(79, "Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.")));
+    if (!isYes(con.inputLine("???"))) return;
+    old = OldSave::KeptAsBackup;
+  }
   try {
-    saveGame(game.state);
+    saveGame(game.state, old);
   } catch (const RuntimeFailure& failure) {
-    Console& con = game.console;
     con.clear();
     con.setColor(4);
     con.locate(1, 1);

@@ -1,8 +1,8 @@
 #include "week/news_events.h"
 
-#include "military/invasion.h"
 #include "core/game.h"
 #include "core/translation.h"
+#include "military/invasion.h"
 #include "week/news_items.h"
 
 namespace {

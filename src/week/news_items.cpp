@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "core/translation.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "core/translation.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/clock.h"
+#include "core/cp437.h"
 #include "core/failure.h"
+#include "platform/system/clock.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(CommandLine, WhereTheGameIsShown) {
 
 TEST(CommandLine, UsageNamesEveryOptionAndVariable) {
   const std::string usage = usageText();
-  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "ESCDELAY", "save1.tlk"})
+  for (const char* word : {"NOFOTO", "-h, --help", "--version", "--window", "--terminal", "--aspect", "VALTAKOURA_CLOCK", "VALTAKOURA_DATA_DIR", "ESCDELAY", "save1.tlk", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
@@ -171,6 +172,10 @@ TEST(CommandLine, EnvironmentValuesItCannotUse) {
       {"VALTAKOURA_SAVE_DIR", d + "/dangling", "VALTAKOURA_SAVE_DIR points to a missing directory: " + d + "/dangling"},
       {"VALTAKOURA_SAVE_DIR", d + "/dangling/sub", "VALTAKOURA_SAVE_DIR points to a missing directory: " + d + "/dangling/sub"},
       {"VALTAKOURA_SAVE_DIR", d + "/file", "VALTAKOURA_SAVE_DIR names a file, not a directory: " + d + "/file"},
+      {"VALTAKOURA_DATA_DIR", d + "/real", ""},
+      {"VALTAKOURA_DATA_DIR", d + "/gone", "VALTAKOURA_DATA_DIR names a missing directory: " + d + "/gone"},
+      {"VALTAKOURA_DATA_DIR", d + "/dangling", "VALTAKOURA_DATA_DIR names a missing directory: " + d + "/dangling"},
+      {"VALTAKOURA_DATA_DIR", d + "/file", "VALTAKOURA_DATA_DIR names a file, not a directory: " + d + "/file"},
   };
   for (const auto& c : cases) {
     const std::map<std::string, std::string> env{{c.name, c.value}};
@@ -182,6 +187,32 @@ TEST(CommandLine, EnvironmentValuesItCannotUse) {
   }
   EXPECT_EQ(environmentProblem([](const char*) -> const char* { return nullptr; }), "");
   fs::remove_all(dir);
+}
+
+// A variable other programs share is no reason to refuse to start: one the
+// game cannot use brings a warning, and the game its default.
+TEST(CommandLine, EnvironmentValuesItWarnsOf) {
+  const struct {
+    const char* escdelay;
+    std::string warning;
+  } cases[] = {
+      {nullptr, ""},
+      {"", ""},
+      {"0", ""},
+      {"500", ""},
+      {"60000", ""},
+      {"abc", "ESCDELAY takes milliseconds (0 to 60000), not 'abc': waiting 200"},
+      {"20ms", "ESCDELAY takes milliseconds (0 to 60000), not '20ms': waiting 200"},
+      {"-5", "ESCDELAY takes milliseconds (0 to 60000), not '-5': waiting 200"},
+      {"60001", "ESCDELAY takes milliseconds (0 to 60000), not '60001': waiting 200"},
+  };
+  for (const auto& c : cases) {
+    const auto variable = [&](const char* name) -> const char* {
+      return std::string_view(name) == "ESCDELAY" ? c.escdelay : nullptr;
+    };
+    EXPECT_EQ(environmentWarning(variable), c.warning) << (c.escdelay ? c.escdelay : "(unset)");
+    EXPECT_EQ(environmentProblem(variable), "");
+  }
 }
 
 TEST(CommandLine, TimeOfDayAsTheClockVariableGivesIt) {

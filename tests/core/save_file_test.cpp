@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "screen_test.h"
 #include "core/translation.h"
+#include "screen_test.h"
 #include "title/startup.h"
 #include "week/game_screen.h"
 #include "week_from_state.h"
@@ -63,6 +63,13 @@ class SaveFileTest : public ScreenTest {
       bool all = textAt(s, 1, 1, 25) == "Peliä ei voitu tallentaa!";
       for (std::size_t i = 0; i < lines.size(); ++i) all = all && rowText(s, 2 + static_cast<int>(i)).find(lines[i]) == 0;
       said = said || all;
+    });
+  }
+
+  // From now on, asked is set once the error trap's question shows.
+  void noteTheTrap(bool& asked) {
+    host.setPresentCheck([&asked](const Screen& s) {
+      asked = asked || screenText(s).find("Haluatko tallentaa pelisi? (k/e)") != std::string::npos;
     });
   }
 
@@ -312,8 +319,10 @@ TEST_F(SaveFileTest, AFifoASocketOrADeviceAsTheSaveGoesToTheTrapAtOnce) {
       host.press(key::Down);
       host.press(key::Enter);  // LATAA PELI
       host.answer("e");
+      bool trap = false;
+      noteTheTrap(trap);
       const int status = runProgram(game, "NOFOTO");
-      return status == 0 && state().answerText == "e" && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
+      return status == 0 && trap && host.keysLeft() == 0 && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << "kind " << static_cast<int>(kind) << (code == 128 + SIGALRM ? ": it hung" : "");
     EXPECT_TRUE(stillSpecial("save1.tlk", kind));
@@ -330,8 +339,10 @@ TEST_F(SaveFileTest, AFifoASocketOrADeviceAsAPictureGoesToTheTrapAtOnce) {
     const int code = inChildWithin(2, [&] {
       ::setenv("VALTAKOURA_DATA_DIR", "no-pictures", 1);
       host.answer("e");
+      bool trap = false;
+      noteTheTrap(trap);
       const int status = runProgram(game, "");
-      return status == 0 && state().answerText == "e" && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
+      return status == 0 && trap && host.keysLeft() == 0 && shows(2, 1, "Kiitos kun pelasit.") ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << "kind " << static_cast<int>(kind) << (code == 128 + SIGALRM ? ": it hung" : "");
     EXPECT_TRUE(stillSpecial("aloku2.pcx", kind));
@@ -447,34 +458,63 @@ TEST(SaveDirectory, InstalledInThePlayersDataElseHereUnlessNamed) {
   }
 }
 
-TEST(FailureReason, TheCommonReasonsAreInTheGamesLanguage) {
+// Every reason a save's mkdir, open, flock, fchmod, write, fsync, link,
+// rename or unlink can meet, by their manual pages, in the game's language:
+// never the system's English in a Finnish game, and a whole sentence in an
+// English one.
+TEST(FailureReason, EveryReasonASaveMeetsIsInTheGamesLanguage) {
   const struct {
     int error;
     const char* finnish;
     const char* english;
   } cases[] = {
-      {ENOENT, "Tiedostoa tai hakemistoa ei ole", "No such file or directory"},
-      {EACCES, "Ei käyttöoikeutta", "Permission denied"},
-      {EPERM, "Ei käyttöoikeutta", "Permission denied"},
-      {ENOSPC, "Levy on täynnä", "No space left on device"},
-      {EFBIG, "Tiedosto on liian suuri", "File too large"},
-      {EROFS, "Levy on kirjoitussuojattu", "Read-only file system"},
-      {ENOTDIR, "Polun osa ei ole hakemisto", "Not a directory"},
-      {EISDIR, "Tallennuksen paikalla on hakemisto", "Is a directory"},
-      {EDQUOT, "Levytilan kiintiö on täynnä", "Disk quota exceeded"},
+      {ENOENT, "Tiedostoa tai hakemistoa ei ole", "The file or folder is not there."},
+      {EACCES, "Ei käyttöoikeutta", "You have no permission to save there."},
+      {EPERM, "Ei käyttöoikeutta", "You have no permission to save there."},
+      {ENOSPC, "Levy on täynnä", "The disk is full."},
+      {EFBIG, "Tiedosto on liian suuri", "The file is too large."},
+      {EOVERFLOW, "Tiedosto on liian suuri", "The file is too large."},
+      {EROFS, "Levy on kirjoitussuojattu", "The disk is read-only."},
+      {ENOTDIR, "Polun osa ei ole hakemisto", "A part of the path is not a folder."},
+      {EISDIR, "Tallennuksen paikalla on hakemisto", "A folder stands where the save goes."},
+      {ENOTEMPTY, "Tallennuksen paikalla on hakemisto", "A folder stands where the save goes."},
+      {EDQUOT, "Levytilan kiintiö on täynnä", "Your disk quota is full."},
+      {ENAMETOOLONG, "Tiedoston tai hakemiston nimi on liian pitkä", "A file or folder name is too long."},
+      {ELOOP, "Polussa on liikaa symbolisia linkkejä", "The path goes through too many symbolic links."},
+      {EEXIST, "Samanniminen tiedosto on jo olemassa", "A file of the same name is already there."},
+      {EMLINK, "Tiedostolla tai hakemistolla on liikaa linkkejä", "The file or folder has too many links."},
+      {EXDEV, "Tiedostot ovat eri tiedostojärjestelmissä", "The files are on different file systems."},
+      {EBUSY, "Tiedosto tai hakemisto on varattu", "The file or folder is in use."},
+      {ETXTBSY, "Tiedosto tai hakemisto on varattu", "The file or folder is in use."},
+      {EAGAIN, "Tiedosto tai hakemisto on varattu", "The file or folder is in use."},
+      {ENOLCK, "Tiedostoa ei voitu lukita", "The file could not be locked."},
+      {EINTR, "Tallennus keskeytyi", "The save was interrupted."},
+      {EMFILE, "Liian monta tiedostoa on auki", "Too many files are open."},
+      {ENFILE, "Liian monta tiedostoa on auki", "Too many files are open."},
+      {ENOMEM, "Muisti ei riitä", "There is not enough memory."},
+      {EINVAL, "Tiedostojärjestelmä ei tue tätä", "The file system does not support this."},
+      {EOPNOTSUPP, "Tiedostojärjestelmä ei tue tätä", "The file system does not support this."},
+      {EIO, "Levyä ei voitu lukea tai kirjoittaa", "The disk could not be read or written."},
+      {ENXIO, "Levyä tai laitetta ei ole", "The disk or device is not there."},
+      {ENODEV, "Levyä tai laitetta ei ole", "The disk or device is not there."},
+      {ESTALE, "Verkkolevy ei vastaa", "The network drive does not answer."},
+      {ETIMEDOUT, "Verkkolevy ei vastaa", "The network drive does not answer."},
+      // A descriptor or an address the game got wrong: by its number.
+      {EBADF, "Järjestelmä ilmoitti virheen 9.", "The system reported error 9."},
   };
   Catalogue english;
   std::string error;
   ASSERT_TRUE(loadLanguage("en", english, error)) << error;
   for (const auto& c : cases) {
     const RuntimeFailure failure("Disk full", std::strerror(c.error), c.error);
-    EXPECT_EQ(cp437::toUtf8(failureReason(failure)), c.finnish);
+    EXPECT_EQ(cp437::toUtf8(failureReason(failure)), c.finnish) << std::strerror(c.error);
     useCatalogue(english);
-    EXPECT_EQ(failureReason(failure), c.english);
+    EXPECT_EQ(failureReason(failure), c.english) << std::strerror(c.error);
     useCatalogue(Catalogue{});
   }
-  // The rest as the system says it, and a failure without one by its name.
-  EXPECT_EQ(failureReason(RuntimeFailure("Disk full", std::strerror(EIO), EIO)), std::strerror(EIO));
+  // A failure without a system error by its reason, else by its name.
+  EXPECT_EQ(failureReason(RuntimeFailure("Disk full", "the browser's storage refused it")),
+            "the browser's storage refused it");
   EXPECT_EQ(failureReason(RuntimeFailure("Bad file format")), "Bad file format");
 }
 
@@ -546,11 +586,13 @@ TEST_F(SaveFileTest, ASaveOutOfRangeIsRefusedAtLoadAndLeftAlone) {
     host.press(key::Down);
     host.press(key::Enter);  // LATAA PELI
     host.answer("e");
+    bool trap = false;
+    noteTheTrap(trap);
     Game fresh(host);
     initialiseGameState(fresh.state);
     EXPECT_EQ(runProgram(fresh, "NOFOTO"), 0) << c.what;
     // The trap, not the game screen, and the file as it was.
-    EXPECT_EQ(fresh.state.answerText, "e") << c.what;
+    EXPECT_TRUE(trap && host.keysLeft() == 0) << c.what;
     EXPECT_EQ(fileText(), text) << c.what;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -185,13 +186,54 @@ TEST(Languages, TheBuiltCatalogueIsFoundAndListed) {
   EXPECT_EQ(c.lookup("euroa", 3), "euros");
 }
 
-TEST(Languages, TheOptionBeatsTheEnvironmentAndFinnishIsTheDefault) {
-  CommandLine withOption;
-  withOption.language = "en";
-  EXPECT_EQ(chosenLanguage(withOption, "fi"), "en");
-  EXPECT_EQ(chosenLanguage(CommandLine{}, "en"), "en");
-  EXPECT_EQ(chosenLanguage(CommandLine{}, ""), "fi");
-  EXPECT_EQ(chosenLanguage(CommandLine{}, nullptr), "fi");
+// The option, then VALTAKOURA_LANG, then the desktop's language as gettext
+// reads it, then Finnish.
+TEST(Languages, TheOptionBeatsTheEnvironmentAndTheDesktopsLanguageFinnishIsTheDefault) {
+  const std::vector<std::string> available{"fi", "en", "en_GB"};
+  const struct Case {
+    const char* option;
+    std::map<std::string, std::string> environment;
+    const char* language;
+  } cases[] = {
+      {"en", {{"VALTAKOURA_LANG", "fi"}}, "en"},
+      {"fi", {{"LANG", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"VALTAKOURA_LANG", "en"}}, "en"},
+      {nullptr, {{"VALTAKOURA_LANG", "fi"}, {"LANG", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"VALTAKOURA_LANG", ""}}, "fi"},
+      {nullptr, {}, "fi"},
+      // The desktop's, where the game has it.
+      {nullptr, {{"LANG", "en_US.UTF-8"}}, "en"},
+      {nullptr, {{"LANG", "en"}}, "en"},
+      {nullptr, {{"LANG", "en_GB.UTF-8@euro"}}, "en_GB"},
+      {nullptr, {{"LANG", "fi_FI.UTF-8"}}, "fi"},
+      {nullptr, {{"LANG", "sv_FI.UTF-8"}}, "fi"},
+      {nullptr, {{"LANG", "C.UTF-8"}}, "fi"},
+      {nullptr, {{"LANG", "POSIX"}}, "fi"},
+      {nullptr, {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "fi_FI.UTF-8"}}, "en"},
+      {nullptr, {{"LC_ALL", "fi_FI.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"LC_ALL", ""}, {"LC_MESSAGES", "en_US.UTF-8"}}, "en"},
+      // LANGUAGE's list goes first, its first language the game has...
+      {nullptr, {{"LANGUAGE", "de:en"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+      {nullptr, {{"LANGUAGE", "fi:en"}, {"LANG", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"LANGUAGE", "en_US"}, {"LANG", "fi_FI.UTF-8"}}, "en"},
+      {nullptr, {{"LANGUAGE", "de:sv"}, {"LANG", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"LANGUAGE", "::en"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+      // ...but not in the C locale, nor without any locale.
+      {nullptr, {{"LANGUAGE", "en"}, {"LANG", "C.UTF-8"}}, "fi"},
+      {nullptr, {{"LANGUAGE", "en"}, {"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, "fi"},
+      {nullptr, {{"LANGUAGE", "en"}}, "fi"},
+  };
+  for (const Case& c : cases) {
+    CommandLine options;
+    if (c.option != nullptr) options.language = c.option;
+    const auto variable = [&](const char* name) -> const char* {
+      const auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    };
+    std::string where = c.option != nullptr ? std::string("--lang ") + c.option : "";
+    for (const auto& [name, value] : c.environment) where += " " + name + "=" + value;
+    EXPECT_EQ(chosenLanguage(options, variable, available), c.language) << where;
+  }
 }
 
 TEST(Answers, FollowTheLanguageAndTheCapitalRule) {

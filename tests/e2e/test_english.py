@@ -82,7 +82,30 @@ def finnish_without_a_language(binary):
         p.wait_for("EXIT=0")
 
 
-TESTS = {f.__name__: f for f in [whole_week_in_english, language_from_the_environment, finnish_without_a_language]}
+def language_from_the_desktop(binary):
+    """The desktop's language, as gettext programs read it, where the game
+    has it; Finnish in the C locale or any other language. --lang and
+    VALTAKOURA_LANG go first."""
+    cases = [
+        ({"LANG": "en_US.UTF-8"}, [], "NEW GAME"),
+        ({"LC_MESSAGES": "en_GB.UTF-8"}, [], "NEW GAME"),
+        ({"LANGUAGE": "de:en", "LANG": "de_DE.UTF-8"}, [], "NEW GAME"),
+        ({"LANG": "fi_FI.UTF-8"}, [], "UUSI PELI"),
+        ({"LANG": "de_DE.UTF-8"}, [], "UUSI PELI"),
+        ({"LANGUAGE": "en"}, [], "UUSI PELI"),  # under the harness's C.UTF-8
+        ({"LC_ALL": "C.UTF-8", "LANG": "en_US.UTF-8"}, [], "UUSI PELI"),
+        ({"LANG": "en_US.UTF-8", "VALTAKOURA_LANG": "fi"}, [], "UUSI PELI"),
+        ({"LANG": "en_US.UTF-8"}, ["--lang", "fi"], "UUSI PELI"),
+    ]
+    for env, args, word in cases:
+        with Pane("desktop-language", binary) as p:
+            p.run_game(*args, "NOFOTO", env=env)
+            p.wait_for("EXIT" if word == "UUSI PELI" else "LOAD GAME")
+            check(any(word in line for line in p.text()), f"{env} {args}: not {word!r}", p)
+
+
+TESTS = {f.__name__: f for f in [whole_week_in_english, language_from_the_environment, finnish_without_a_language,
+                                  language_from_the_desktop]}
 
 if __name__ == "__main__":
     main(TESTS)

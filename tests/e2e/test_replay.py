@@ -166,9 +166,97 @@ def a_replay_out_of_step_says_so_after_the_game(binary):
         check(any("Kiitos kun pelasit." in line for line in shown), "no farewell above the reason", p)
 
 
+def a_handed_over_game_keeps_the_players_save(binary):
+    """A replayed new game handed over and saved would replace the player's
+    own game: the first save asks and keeps that as save1.tlk.bak, the next
+    just saves. Once the player has loaded their own save, nothing is asked."""
+    with open(os.path.join(REPLAYS, "overthrown.save1.tlk"), "rb") as f:
+        theirs = f.read()
+    for loaded in (False, True):
+        with Pane("handed-over-save", binary) as p:
+            save = os.path.join(p.workdir, "save1.tlk")
+            with open(save, "wb") as f:
+                f.write(theirs)
+            # A new game, or the title's LATAA PELI highlighted, then the recording ends.
+            with open(os.path.join(p.workdir, "game.rec"), "w") as f:
+                f.write('valtakoura-recording 2 2.0.0 fi "NOFOTO"\nsave none\n' +
+                        ("key 0.5 down\n" if loaded else "key 0.5 enter\n"))
+            p.run_game("--replay", "game.rec", "--speed", "max")
+            if loaded:
+                p.wait_for("EXIT")
+                p.wait_until(lambda: highlighted(p) == ["LATAA PELI"], "the recorded key")
+                p.keys("Enter")
+            p.wait_for("Seuraava viikko")
+            before = os.stat(save).st_ino
+            p.keys("Up", "Up", "Enter")  # Tallenna peli
+            if not loaded:
+                p.wait_for("Haluatko tallentaa pelisi? (k/e)")
+                lines = [line.rstrip() for line in p.text() if line.strip()]
+                check(lines == ["Haluatko tallentaa pelisi? (k/e)",
+                                "Jos tallennat, vanha tallennus säilyy tiedostossa save1.tlk.bak.", "???"],
+                      "the first save does not ask and say where the player's save is kept", p)
+                p.type_line("k")
+            p.wait_until(lambda: os.stat(save).st_ino != before, "the save")
+            p.wait_for("Seuraava viikko")
+            with open(save, "rb") as f:
+                ours = f.read()
+            if loaded:
+                check(ours == theirs, "the loaded game saved another state", p)
+                check(not os.path.exists(save + ".bak"), "a backup of the player's own game", p)
+                continue
+            check(ours != theirs and ours.startswith(b"14,14,"), "save1.tlk does not hold the new game", p)
+            with open(save + ".bak", "rb") as f:
+                check(f.read() == theirs, "save1.tlk.bak does not hold the player's save", p)
+            # The game is the player's now: the next save asks nothing.
+            before = os.stat(save).st_ino
+            p.keys("Enter")
+            p.wait_until(lambda: os.stat(save).st_ino != before, "the second save")
+            check(not any("Haluatko" in line for line in p.text()), "the second save asked again", p)
+            with open(save + ".bak", "rb") as f:
+                check(f.read() == theirs, "the second save replaced the backup", p)
+
+
+def a_recording_cut_short_says_so_at_the_end(binary):
+    """Under a file size limit the recording stops at its last whole line,
+    the game plays on and is not killed by SIGXFSZ, and at the end it says
+    where the recording stops and why, with status 1. The recording still
+    replays up to there."""
+    with Pane("record-limit", binary) as p:
+        rec = os.path.join(p.workdir, "game.rec")
+        # dash counts the limit in blocks of 512 bytes.
+        p.run_game("--record", rec, "NOFOTO", prefix="ulimit -f 1;")
+        p.wait_for("UUSI PELI")
+        p.keys("Enter")
+        p.wait_for("Seuraava viikko")
+        p.wait_until(lambda: os.path.getsize(rec) > 0, "the recording's first lines")
+        for _ in range(40):
+            p.keys("Down")
+        # 40 rows down from the first of twelve: the fifth.
+        p.wait_until(lambda: p.style_of("Sotilaat").fg != p.style_of("Imago").fg, "the keys past the limit")
+        p.keys("Escape")
+        p.wait_for("Oletko varma ? (k/e)")
+        p.type_line("k")
+        check(p.exit_status() == 1, "the game did not end with status 1", p)
+        with open(rec) as f:
+            recording = f.read()
+        lines = recording.count("\n")
+        check(0 < len(recording) <= 512 and recording.endswith("\n"),
+              f"the recording is not cut back to whole lines: {len(recording)} bytes", p)
+        shown = _above_exit(p)
+        check(any("Kiitos kun pelasit." in line for line in shown), "the game did not play on to its end", p)
+        want = f"valtakoura: the recording {rec} is incomplete: it stops after line {lines}, where writing failed: File too large"
+        # Wrapped at the pane's edge, where a blank may fall.
+        check(want.replace(" ", "") in "".join(shown).replace(" ", ""), "the end does not say where the recording stops", p)
+        replay = subprocess.run([os.path.abspath(binary), "--replay", rec, "--headless", "--dump"], cwd=p.workdir,
+                                capture_output=True, text=True)
+        check(replay.returncode == 0 and "Seuraava viikko" in replay.stdout,
+              f"the cut recording does not replay: {replay.stderr}", p)
+
+
 TESTS = {f.__name__: f for f in [recorded_game_replays_to_its_end, replay_hands_over_where_the_recording_stops,
                                   a_key_pauses_the_replay, a_replay_out_of_step_says_so_after_the_game,
-                                  the_title_tells_a_replay]}
+                                  the_title_tells_a_replay, a_handed_over_game_keeps_the_players_save,
+                                  a_recording_cut_short_says_so_at_the_end]}
 
 if __name__ == "__main__":
     main(TESTS)

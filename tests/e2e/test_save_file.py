@@ -155,6 +155,18 @@ def save_on_a_full_disk(binary):
         check(p.exit_status() == 0, "exit status not 0", p)
 
 
+def save_with_a_name_too_long(binary):
+    """The system's reason in the game's own language: a Finnish game says
+    in Finnish that a name is too long, not "File name too long"."""
+    with Pane("long-name-save", binary) as p:
+        p.run_game("NOFOTO", env={"VALTAKOURA_SAVE_DIR": os.path.join(p.workdir, "x" * 300)})
+        _save_from_the_game_screen(p)
+        p.wait_for("Peliä ei voitu tallentaa!")
+        check(p.row_is(2, "Tiedoston tai hakemiston nimi on liian pitkä"), "the reason is not in Finnish", p)
+        p.keys("x")
+        p.wait_for("Tallenna peli")
+
+
 def trap_keeps_the_save_it_could_not_read(binary):
     """A save the player cannot read sends LATAA PELI to the trap; its yes
     keeps that file as save1.tlk.bak, as its last line says."""
@@ -236,7 +248,7 @@ def two_games_save_into_one_directory(binary):
 
 TESTS = {f.__name__: f for f in [special_save_goes_to_the_trap, special_picture_goes_to_the_trap,
                                   planted_link_is_not_written_through, save_in_a_read_only_directory,
-                                  save_on_a_full_disk, trap_keeps_the_save_it_could_not_read,
+                                  save_on_a_full_disk, save_with_a_name_too_long, trap_keeps_the_save_it_could_not_read,
                                   two_games_save_into_one_directory]}
 
 if __name__ == "__main__":

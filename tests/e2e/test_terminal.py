@@ -2,15 +2,21 @@
 too small, signals and suspension, keys the game has no use for and bytes
 that are no keys at all."""
 
+import fcntl
 import os
 import random
 import re
+import select
+import shutil
 import signal
+import struct
 import sys
+import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Pane, check, main  # noqa: E402
+from tmux_harness import Pane, check, main, stretched  # noqa: E402
 
 GREEN = "38;5;34"       # text colour 2 on a 256-colour terminal
 LIGHT_GREY = "38;5;248"  # text colour 7
@@ -141,7 +147,9 @@ def small_window_notice(binary):
 
 
 def stty_modes(p):
-    p.type_line("stty -a; echo STTY-DONE")
+    # The quotes keep the marker out of the typed line, which the screen
+    # shows before the command has run.
+    p.type_line('stty -a; echo STTY-""DONE')
     p.wait_for("STTY-DONE")
     text = " ".join(p.text())
     return {m for m in ("echo", "icanon", "isig", "icrnl", "opost") if re.search(rf"(^|\s){m}(\s|$)", text)}
@@ -165,6 +173,115 @@ def signals_restore_the_terminal(binary):
             modes = stty_modes(p)
             check(modes == {"echo", "icanon", "isig", "icrnl", "opost"},
                   f"after {sig.name} the terminal has only {sorted(modes)}", p)
+
+
+def same_modes_as_before(p):
+    """Whether the shell's terminal modes are the ones saved in before.txt."""
+    p.type_line('clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-""SAME || echo MODES-""CHANGED')
+    p.wait_until(lambda: p.find("MODES-SAME") or p.find("MODES-CHANGED"), "the modes compared")
+    return p.find("MODES-SAME") is not None
+
+
+def ctrl_s_stops_nothing(binary):
+    # With XON/XOFF flow control on, a Ctrl-S (typed, or 0x13 in a paste)
+    # stops every byte the game writes until a Ctrl-Q. The game turns it off
+    # while it runs and gives it back on every way out: quit, a stop, a
+    # fatal signal.
+    def game_with_flow_control(p):
+        p.run_shell()
+        p.type_line("stty ixon; stty -g >before.txt")
+        p.type_line(p.game_command("NOFOTO"))
+        p.wait_for("UUSI PELI")
+
+    def moves_after_ctrl_s(p, what):
+        before = highlighted(p)
+        p.keys("C-s")
+        p.send_bytes(b"\x13")
+        p.keys("Down" if before == ["UUSI PELI"] else "Up")
+        p.wait_until(lambda: highlighted(p) not in ([], before), f"the highlight to move after Ctrl-S {what}")
+
+    with Pane("ixon", binary) as p:
+        game_with_flow_control(p)
+        moves_after_ctrl_s(p, "at the start")
+        p.keys("C-z")
+        p.wait_for("Stopped")
+        check(same_modes_as_before(p), "the shell got other modes while the game was stopped", p)
+        p.type_line("fg")
+        p.wait_for("MADE IN FINLAND")
+        moves_after_ctrl_s(p, "after a stop")
+        p.keys("Up", "Enter")  # EXIT
+        p.wait_for("Kiitos kun pelasit")
+        p.wait_for("PROMPT>")
+        check(same_modes_as_before(p), "the modes after the game are not the ones before", p)
+
+    with Pane("ixon-signal", binary) as p:
+        game_with_flow_control(p)
+        moves_after_ctrl_s(p, "")
+        pid = p.game_pid()
+        os.kill(pid, signal.SIGTERM)
+        p.wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the game to die")
+        p.wait_gone("UUSI PELI")
+        check(same_modes_as_before(p), "the modes after SIGTERM are not the ones before", p)
+
+
+def fatal_signal_ends_a_picture(binary):
+    # A fatal signal while a sixel picture is on its way: what puts the
+    # terminal back must not land inside the picture's DCS string, where the
+    # terminal takes it for more of the picture. The game on a pty of its
+    # own, not in tmux, which would keep the string to itself; the pty is
+    # not read, so the picture fills it and the game waits inside it.
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 800, 500))  # 10 x 20 pixel cells
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", VALTAKOURA_PICTURES="sixel",
+               VALTAKOURA_CLOCK="43200")
+    workdir = tempfile.mkdtemp(prefix="vk-dcs-")
+    binary = os.path.abspath(binary)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(master)
+            os.chdir(workdir)
+            os.login_tty(slave)
+            os.execve(binary, [binary], env)
+        finally:
+            os._exit(127)
+    os.close(slave)
+
+    def read_some(timeout):
+        ready, _, _ = select.select([master], [], [], timeout)
+        try:
+            return os.read(master, 65536) if ready else b""
+        except OSError:  # EIO: the game is gone
+            return None
+
+    try:
+        out = b""
+        deadline = time.monotonic() + stretched(5)
+        while b"\x1bP" not in out:
+            check(time.monotonic() < deadline, f"no sixel picture began: {out[-200:]!r}")
+            out += read_some(0.1) or b""
+        # Stuck in the picture's write, then killed.
+        time.sleep(stretched(0.3))
+        os.kill(pid, signal.SIGTERM)
+        while (chunk := read_some(stretched(5))) is not None:
+            check(chunk != b"", "the game did not end")
+            out += chunk
+        _, status = os.waitpid(pid, 0)
+        check(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGTERM, f"status {status}")
+        picture = out[out.rfind(b"\x1bP"):]
+        check(len(picture) > 4096, f"the picture was not cut off: it ended after {len(picture)} bytes")
+        restored = picture.find(b"\x1b[?1049l")
+        check(restored > 0, f"the terminal was not put back: {picture[-200:]!r}")
+        ended = picture.find(b"\x1b\\")
+        check(0 <= ended < restored, f"the restoring came inside the picture: {picture[-200:]!r}")
+    finally:
+        os.close(master)
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except OSError:
+            pass
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def file_size_signal_is_ignored(binary):
@@ -356,7 +473,8 @@ TESTS = {f.__name__: f for f in [no_usable_terminal, eight_colour_terminal, mono
                                  signals_restore_the_terminal, file_size_signal_is_ignored,
                                  ignored_signals_stay_ignored, suspend_and_resume, unknown_keys_change_nothing, malformed_bytes_leave_the_keys_working,
                                  keys_right_after_a_resize, resizes_between_keys, stops_from_outside_repaint,
-                                 terminal_replies_on_the_game_screen]}
+                                 terminal_replies_on_the_game_screen, ctrl_s_stops_nothing,
+                                 fatal_signal_ends_a_picture]}
 
 if __name__ == "__main__":
     main(TESTS)

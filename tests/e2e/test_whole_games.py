@@ -278,6 +278,8 @@ def kill_while_typing_and_saving(binary):
             with open(os.path.join(p.workdir, "save1.tlk"), "rb") as f:
                 check(f.read().decode("cp437") == "".join(line + "\r\n" for line in UNHAPPY_SAVE),
                       "the previous save was changed", p)
+            left = [n for n in os.listdir(p.workdir) if n.startswith("save1.tlk.")]
+            check(not left, f"the half-written save was left behind: {left}", p)
             p.type_line("stty -a | tr ' ' '\\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\\n' ' '; echo")
             p.wait_for("echo icanon")
 

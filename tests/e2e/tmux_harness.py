@@ -41,6 +41,15 @@ class E2EFailure(AssertionError):
     pass
 
 
+def without_desktop_language(env):
+    """The environment with none of the variables that choose the game's
+    language but LANG, as C.UTF-8: a test names its language itself and
+    never plays in the developer's desktop language."""
+    chosen = {k: v for k, v in env.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+    chosen["LANG"] = "C.UTF-8"
+    return chosen
+
+
 @dataclass
 class Style:
     fg: str = ""  # SGR text of the colour: "38;5;34", "32", "" for the default
@@ -124,7 +133,8 @@ class Pane:
 
     # -- tmux plumbing ----------------------------------------------------
     def tmux(self, *args, check=True):
-        env = dict(os.environ, LANG="C.UTF-8")
+        # The server's environment is every pane's.
+        env = without_desktop_language(os.environ)
         env.pop("TMUX", None)
         r = subprocess.run(["tmux", "-u", "-S", self.socket, "-f", self.config, *args],
                            capture_output=True, text=True, env=env)

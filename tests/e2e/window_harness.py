@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import make_font  # noqa: E402  (the font reader the build uses)
 
-from tmux_harness import E2EFailure, stretched  # noqa: E402
+from tmux_harness import E2EFailure, stretched, without_desktop_language  # noqa: E402
 
 DEFAULT_TIMEOUT = 10.0
 _LIBC = ctypes.CDLL(None, use_errno=True)
@@ -36,7 +36,7 @@ def _dies_with_the_test():
     """Run in each child before it starts: a test killed from outside (a
     ctest timeout) takes its X server, window manager and game with it."""
     _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-FONT = os.environ.get("VALTAKOURA_WINDOW_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
+FONT = os.environ.get("VALTAKOURA_VGA_FONT", "/usr/share/consolefonts/default8x16.psf.gz")
 
 
 def _glyph_table():
@@ -137,7 +137,7 @@ class WindowGame:
             self.close()
             raise E2EFailure("Xvfb gave no display number")
         self.display = ":" + number.decode().strip()
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "TERM")}
+        env = {k: v for k, v in without_desktop_language(os.environ).items() if k not in ("WAYLAND_DISPLAY", "TERM")}
         env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy", "VALTAKOURA_CLOCK": "43200"})
         env.update(self.extra_env)
         self.env = env

@@ -9,11 +9,11 @@
 #include <functional>
 #include <sstream>
 
+#include "extras/leaving.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_host.h"
 #include "platform/terminal/terminal_pictures.h"
 #include "screen_test.h"
-#include "extras/leaving.h"
 #include "title/startup.h"
 
 namespace {

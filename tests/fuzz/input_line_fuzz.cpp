@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/headless/headless_host.h"
 #include "core/console.h"
+#include "platform/headless/headless_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   HeadlessHost host;

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "extras/picture_viewer.h"
-#include "platform/headless/headless_host.h"
 #include "core/console.h"
 #include "core/failure.h"
+#include "extras/picture_viewer.h"
+#include "platform/headless/headless_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   HeadlessHost host;

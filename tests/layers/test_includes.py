@@ -29,10 +29,10 @@ LAYERS = {
     "platform/sound": ["platform/system", "core"],
     "platform/headless": ["core"],
     "platform/replay": ["core"],
+    "platform/text_mode": ["core"],
     "platform/terminal": ["platform/sound", "platform/system", "core"],
-    "platform/window": ["platform/sound", "platform/system", "core"],
-    # The browser draws the window's text mode on its canvas.
-    "platform/web": ["platform/window", "core"],
+    "platform/window": ["platform/text_mode", "platform/sound", "platform/system", "core"],
+    "platform/web": ["platform/text_mode", "core"],
 }
 LAYERS["app"] = [folder for folder in LAYERS]
 
@@ -138,6 +138,9 @@ FIXTURES = [
     ("one back end includes another", {
         "platform/window/host.cpp": '#include "platform/terminal/terminal_input.h"\n',
     }, ["platform/window/host.cpp:1: platform/window -> platform/terminal"]),
+    ("the browser includes the window", {
+        "platform/web/web_host.cpp": '#include "platform/window/window_host.h"\n',
+    }, ["platform/web/web_host.cpp:1: platform/web -> platform/window"]),
     ("a lower screen includes a higher one", {
         "policy/budget.cpp": '#include "week/game_screen.h"\n',
     }, ["policy/budget.cpp:1: policy -> week"]),

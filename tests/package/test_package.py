@@ -44,14 +44,26 @@ class Unpacked:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+# What only the modules link: the game plays in the terminal without them.
+MODULE_PACKAGES = ("libchafa0", "libglib2.0-0", "libsdl2-2.0-0", "libasound2")
+
+
 def control_names_libraries_and_section(deb):
     info = run("dpkg-deb", "-I", deb).stdout
     fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if line.startswith(" ") and ": " in line)
-    depends = fields.get("Depends", "")
-    # Worked out from the binary by dpkg-shlibdeps, with versions; SDL2 and
-    # ALSA from the modules that open the window and play the tones.
-    for library in ("libc6 (>=", "libncursesw6", "libstdc++6", "libchafa0", "libsdl2-2.0-0", "libasound2"):
-        check(library in depends, f"Depends lacks {library}: {depends!r}\n{info}")
+    # Worked out by dpkg-shlibdeps, with versions: Depends from the binary,
+    # Recommends from the modules that open the window, play the tones and
+    # draw the pictures, which a terminal-only install may leave out.
+    def packages(field):
+        return [d.split()[0] for d in fields.get(field, "").split(", ") if d.strip()]
+
+    depends, recommends = packages("Depends"), packages("Recommends")
+    for package in ("libc6", "libncursesw6", "libstdc++6"):
+        check(package in depends, f"Depends lacks {package}:\n{info}")
+    for package in MODULE_PACKAGES:
+        check(package in recommends and package not in depends,
+              f"{package} is not a Recommends of its own:\n{info}")
+    check("(>=" in fields.get("Depends", "") and "(>=" in fields.get("Recommends", ""), f"no versions:\n{info}")
     check(fields.get("Section") == "games", f"section {fields.get('Section')!r}")
     check(fields.get("Package") == "valtakoura", f"package {fields.get('Package')!r}")
     check(fields.get("Description", "").strip() != "", "no description")
@@ -130,6 +142,56 @@ def man_page_renders(deb):
         check(not missing, f"--help lists {missing}, which the man page dist/valtakoura.6.in does not document")
 
 
+def software_centres_list_it(deb):
+    """The AppStream metadata, as appstreamcli checks an installed tree:
+    no error or warning, its launcher there, screenshots and a rating."""
+    with Unpacked(deb) as u:
+        folder = u.path("usr", "share", "metainfo")
+        found = os.listdir(folder) if os.path.isdir(folder) else []
+        check(len(found) == 1 and found[0].endswith(".metainfo.xml"), f"the metainfo files are {found}")
+        r = run("appstreamcli", "validate-tree", "--no-net", u.root)
+        check(r.returncode == 0 and not re.search(r"^\s*[EW]:", r.stdout, re.M),
+              f"appstreamcli validate-tree:\n{r.stdout}{r.stderr}")
+        with open(os.path.join(folder, found[0]), encoding="utf-8") as f:
+            text = f.read()
+        check(found[0] == re.search(r"<id>([^<]+)</id>", text).group(1) + ".metainfo.xml", f"{found[0]} named apart from its id")
+        for needed in ("<name>", "<summary>", "<description>", "<screenshot", "<content_rating type=\"oars-1.1\">",
+                       "<launchable type=\"desktop-id\">valtakoura.desktop</launchable>"):
+            check(needed in text, f"the metadata lacks {needed}:\n{text}")
+
+
+def without_the_modules_libraries(u):
+    """The modules as a system without their libraries leaves them: each
+    names a library that is not there (the same length, in place)."""
+    for module, library in (("window.so", b"libSDL2-2.0.so.0"), ("pictures.so", b"libchafa.so.0")):
+        path = next(os.path.join(d, module) for d, _, files in os.walk(u.path("usr", "lib")) if module in files)
+        with open(path, "rb") as f:
+            data = f.read()
+        check(data.count(library + b"\0") == 1, f"{module} does not name {library}")
+        with open(path, "wb") as f:
+            f.write(data.replace(library + b"\0", library[:-1] + b"9\0"))
+        yield path, library[:-1].decode() + "9"
+
+
+def plays_in_the_terminal_without_the_recommends(deb):
+    """Without the Recommends the game plays in the terminal, draws its
+    pictures itself, and says which library each module lacked."""
+    with Unpacked(deb) as u:
+        binary = u.path("usr", "games", "valtakoura")
+        (window, sdl), (pictures, chafa) = without_the_modules_libraries(u)
+        r = run(binary, "--window", "NOFOTO", stdin=subprocess.DEVNULL, timeout=20)
+        check(r.returncode == 1 and f"cannot open {window}: {sdl}: cannot open shared object file" in r.stderr,
+              f"--window said {r.stderr!r} (status {r.returncode})")
+        with Pane("deb-bare", binary) as p:
+            p.run_game()
+            shows_both_pictures(p)
+            p.keys(*["Down"] * 4, "Enter")  # EXIT
+            check(p.exit_status() == 0, "the game did not end with status 0", p)
+            said = " ".join(p.tmux("capture-pane", "-p", "-J").split())
+            want = f"valtakoura: cannot open {pictures}: {chafa}: cannot open shared object file"
+            check(said.count(want) == 1, f"the game did not say once {want!r}", p)
+
+
 def desktop_command(exec_line):
     """The Exec value as a desktop runs it: the quoted arguments unquoted,
     then the escapes the desktop entry format adds inside quotes undone."""
@@ -166,7 +228,8 @@ def launcher_is_valid_and_opens_the_window(deb):
 
 
 TESTS = {f.__name__: f for f in [control_names_libraries_and_section, terminal_game_links_no_window,
-                                  lintian_finds_no_errors,
+                                  lintian_finds_no_errors, software_centres_list_it,
+                                  plays_in_the_terminal_without_the_recommends,
                                   unpacked_game_finds_its_pictures, unpacked_game_speaks_english, man_page_renders,
                                   launcher_is_valid_and_opens_the_window]}
 

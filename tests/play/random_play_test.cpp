@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/headless_host.h"
-#include "random_player.h"
 #include "core/console.h"
 #include "core/failure.h"
 #include "core/game.h"
 #include "core/save_file.h"
+#include "platform/headless/headless_host.h"
+#include "random_player.h"
 #include "title/startup.h"
 
 namespace {

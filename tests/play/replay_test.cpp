@@ -8,14 +8,14 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/headless/headless_host.h"
-#include "platform/replay/recording.h"
-#include "platform/replay/recorder.h"
-#include "platform/replay/replay_host.h"
-#include "random_player.h"
 #include "core/failure.h"
 #include "core/game.h"
 #include "core/save_file.h"
+#include "platform/headless/headless_host.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/recording.h"
+#include "platform/replay/replay_host.h"
+#include "random_player.h"
 #include "title/startup.h"
 
 namespace {

@@ -246,6 +246,38 @@ def lines_fit_with_their_numbers():
     check(not over, "lines past column 80:\n" + "\n".join(over))
 
 
+def gap_marks():
+    """[(file, column, line, word)] of every WORD_IN_GAP mark in the code."""
+    pattern = re.compile(r'\bWORD_IN_GAP\(\s*(\d+)\s*,\s*"((?:[^"\\]|\\.)*)"\s*,\s*"((?:[^"\\]|\\.)*)"\s*\)')
+    marks = []
+    for root, _, files in os.walk(os.path.join(SOURCE, "src")):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")) or name == "translation.h":
+                continue
+            path = os.path.join(root, name)
+            for m in pattern.finditer(open(path, encoding="utf-8").read()):
+                marks.append((os.path.relpath(path, SOURCE), int(m.group(1)), unquote(m.group(2)), unquote(m.group(3))))
+    return marks
+
+
+def coloured_words_fill_their_gaps():
+    marked = template()
+    marks = gap_marks()
+    check(marks, "no WORD_IN_GAP mark found")
+    for lang, po in {"fi": {}, **catalogues()}.items():
+        for file, column, line, word in marks:
+            for text in (line, word):
+                check((None, text) in marked, f"{file}: {text!r} is not marked for translation")
+            shown = po[(None, line)][0] if (None, line) in po else line
+            said = po[(None, word)][0] if (None, word) in po else word
+            # Columns from 1: the word from `column`, a blank before it and after it.
+            gap = range(column - 1, column + columns(said) + 1)
+            blank = all(c <= len(shown) and shown[c - 1] == " " for c in gap)
+            tight = all(not (1 <= c <= len(shown)) or shown[c - 1] != " " for c in (gap.start - 1, gap.stop))
+            check(blank and tight, f"{lang}: {said!r} at column {column} does not fill the gap of {shown!r}: "
+                  f"it would read {(shown[:column - 1] + said + shown[column - 1 + len(said):])!r}")
+
+
 # One thing, one name: the chosen term and what must not stand for it.
 GLOSSARY = [
     ("parliament building", r"[Pp]arliament [Hh]ouse|\bbuilding of parliament"),
@@ -283,7 +315,7 @@ def one_name_for_each_thing():
 TESTS = {f.__name__: (lambda f: lambda _source: f())(f)
          for f in [every_marked_text_has_a_translation, translations_fit_their_fields,
                    free_texts_fit_the_screen, answers_and_keys_match_their_prompts,
-                   lines_fit_with_their_numbers, one_name_for_each_thing]}
+                   lines_fit_with_their_numbers, coloured_words_fill_their_gaps, one_name_for_each_thing]}
 
 if __name__ == "__main__":
     main(TESTS)

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/translation.h"
 #include "military/victory.h"
 #include "military/war_situation.h"
 #include "policy/parliament.h"
 #include "screen_test.h"
-#include "core/translation.h"
 #include "title/startup.h"
 #include "week/game_screen.h"
 #include "week/news_events.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "screen_test.h"
 #include "extras/leaving.h"
+#include "screen_test.h"
 #include "title/main_menu.h"
 #include "week/game_screen.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "platform/headless/headless_host.h"
 #include "week/news_items.h"
 
 namespace {

@@ -227,6 +227,105 @@ SaveInMemory slotHolding(const StartSave& save) {
   return SaveInMemory::none();
 }
 
+namespace {
+
+// The header line: format, game version, language and the argument tail,
+// which may hold blanks. What is wrong with it, or "".
+std::string readHeader(std::string_view line, Recording& rec, int& format) {
+  const std::vector<std::string_view> w = words(line);
+  if (w.size() < 4 || w[0] != kMagic) return "not a recording of this game";
+  const std::optional<int> given = count(w[1]);
+  if (!given) return "bad format number \"" + std::string(w[1]) + "\"";
+  if (*given < 1 || *given > kFormat)
+    return "recording format " + std::to_string(*given) + " is not known here (this game reads " +
+           std::to_string(kFormat) + ")";
+  rec.gameVersion = w[2];
+  const std::size_t quote = line.find('"');
+  const std::optional<std::string> args = quote == std::string_view::npos ? std::nullopt : unquoted(line.substr(quote));
+  if (!args) return "bad argument text";
+  // The language stands between the version and the arguments; recordings
+  // from before the game had languages name none.
+  const std::size_t afterVersion = static_cast<std::size_t>(w[2].data() + w[2].size() - line.data());
+  if (quote < afterVersion) return "bad version \"" + std::string(w[2]) + "\"";
+  std::string_view language = line.substr(afterVersion, quote - afterVersion);
+  while (!language.empty() && language.front() == ' ') language.remove_prefix(1);
+  while (!language.empty() && language.back() == ' ') language.remove_suffix(1);
+  if (!language.empty()) {
+    if (!validLanguageCode(language)) return "bad language \"" + std::string(language) + "\"";
+    rec.language = language;
+  }
+  rec.arguments = *args;
+  format = *given;
+  return "";
+}
+
+// The save line after "save ": none, a text, or an unreadable one's
+// failure. What is wrong with it, or "".
+std::string readSave(std::string_view rest, Recording& rec) {
+  StartSave save;
+  if (rest == "none") {
+    rec.save = save;
+    return "";
+  }
+  if (rest.substr(0, 11) == "unreadable ") {
+    save.kind = StartSave::Kind::Unreadable;
+    rest.remove_prefix(11);
+  } else {
+    save.kind = StartSave::Kind::Text;
+  }
+  // Capped as a save file is, before and after the escapes (\xNN, four
+  // characters a byte) are read: a save line of megabytes would take the
+  // replay gigabytes.
+  const std::string tooLong = "a save longer than any save file (" + std::to_string(kLargestSave / 1024) + " KiB)";
+  if (rest.size() > 4 * kLargestSave + 2) return tooLong;
+  const std::optional<std::string> bytes = unquoted(rest);
+  if (!bytes) return "bad save text";
+  if (bytes->size() > kLargestSave) return tooLong;
+  save.text = *bytes;
+  rec.save = std::move(save);
+  return "";
+}
+
+// An event line, its words each checked; a line of blanks is none. What is
+// wrong with it, or "".
+std::string readEvent(std::string_view line, int lineNo, double& lastTime, std::vector<Event>& events) {
+  const std::vector<std::string_view> w = words(line);
+  if (w.empty()) return "";
+  Event e;
+  e.line = lineNo;
+  const std::optional<std::size_t> fields = fieldsOf(w[0], e.kind);
+  if (!fields) return "unknown event \"" + std::string(w[0]) + "\"";
+  if (w.size() < 1 + *fields) return "truncated line";
+  if (w.size() > 1 + *fields) return "extra words after the " + std::string(w[0]) + " event";
+  if (e.kind == Event::Kind::Clock) {
+    const std::optional<double> v = number(w[1]);
+    if (!v) return "bad number \"" + std::string(w[1]) + "\"";
+    e.clock = *v;
+  } else {
+    const std::optional<double> t = number(w[1]);
+    if (!t || *t < 0) return "bad time \"" + std::string(w[1]) + "\"";
+    // Key times are written to the microsecond, steady clock readings
+    // exactly, so they may seem out of order by less than that.
+    if (*t < lastTime - 1e-6) return "time " + std::string(w[1]) + " goes back";
+    e.time = *t;
+    if (*t > lastTime) lastTime = *t;
+    if (e.kind == Event::Kind::Key) {
+      const std::optional<std::string> k = keyFromWord(w[2]);
+      if (!k) return "unknown key \"" + std::string(w[2]) + "\"";
+      e.key = *k;
+    } else if (e.kind == Event::Kind::Size) {
+      const std::optional<int> c = count(w[2]), r = count(w[3]);
+      if (!c || !r) return "bad size \"" + std::string(w[2]) + " " + std::string(w[3]) + "\"";
+      e.columns = *c;
+      e.rows = *r;
+    }
+  }
+  events.push_back(std::move(e));
+  return "";
+}
+
+}  // namespace
+
 Parsed parse(std::string_view text) {
   Parsed out;
   Recording& rec = out.recording;
@@ -247,93 +346,23 @@ Parsed parse(std::string_view text) {
     at = nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
+    std::string fault;
     if (!header) {
-      // Format, game version and the argument tail, which may hold blanks.
-      const std::vector<std::string_view> w = words(line);
-      if (w.size() < 4 || w[0] != kMagic) return refuse(lineNo, "not a recording of this game");
-      const std::optional<int> format = count(w[1]);
-      if (!format) return refuse(lineNo, "bad format number \"" + std::string(w[1]) + "\"");
-      if (*format < 1 || *format > kFormat)
-        return refuse(lineNo, "recording format " + std::to_string(*format) + " is not known here (this game reads " +
-                                  std::to_string(kFormat) + ")");
-      rec.gameVersion = w[2];
-      const std::size_t quote = line.find('"');
-      const std::optional<std::string> args =
-          quote == std::string_view::npos ? std::nullopt : unquoted(line.substr(quote));
-      if (!args) return refuse(lineNo, "bad argument text");
-      // The language stands between the version and the arguments;
-      // recordings from before the game had languages name none.
-      const std::size_t afterVersion = static_cast<std::size_t>(w[2].data() + w[2].size() - line.data());
-      if (quote < afterVersion) return refuse(lineNo, "bad version \"" + std::string(w[2]) + "\"");
-      std::string_view language = line.substr(afterVersion, quote - afterVersion);
-      while (!language.empty() && language.front() == ' ') language.remove_prefix(1);
-      while (!language.empty() && language.back() == ' ') language.remove_suffix(1);
-      if (!language.empty()) {
-        if (!validLanguageCode(language)) return refuse(lineNo, "bad language \"" + std::string(language) + "\"");
-        rec.language = language;
-      }
-      rec.arguments = *args;
+      int format = 0;
+      fault = readHeader(line, rec, format);
       header = true;
-      needSave = *format >= 2;
+      needSave = format >= 2;
+    } else if (line.empty() || line[0] == '#') {
       continue;
-    }
-    if (line.empty() || line[0] == '#') continue;
-
-    if (line.substr(0, 5) == "save ") {
-      if (!needSave) return refuse(lineNo, "a save line belongs only right after the header");
-      std::string_view rest = line.substr(5);
-      StartSave save;
-      if (rest == "none") {
-        rec.save = save;
-      } else {
-        if (rest.substr(0, 11) == "unreadable ") {
-          save.kind = StartSave::Kind::Unreadable;
-          rest.remove_prefix(11);
-        } else {
-          save.kind = StartSave::Kind::Text;
-        }
-        const std::optional<std::string> bytes = unquoted(rest);
-        if (!bytes) return refuse(lineNo, "bad save text");
-        save.text = *bytes;
-        rec.save = std::move(save);
-      }
+    } else if (line.substr(0, 5) == "save ") {
+      fault = needSave ? readSave(line.substr(5), rec) : "a save line belongs only right after the header";
       needSave = false;
-      continue;
-    }
-    if (needSave) return refuse(lineNo, "no save line after the header");
-
-    const std::vector<std::string_view> w = words(line);
-    if (w.empty()) continue;  // only blanks: a blank line too
-    Event e;
-    e.line = lineNo;
-    const std::optional<std::size_t> fields = fieldsOf(w[0], e.kind);
-    if (!fields) return refuse(lineNo, "unknown event \"" + std::string(w[0]) + "\"");
-    if (w.size() < 1 + *fields) return refuse(lineNo, "truncated line");
-    if (w.size() > 1 + *fields) return refuse(lineNo, "extra words after the " + std::string(w[0]) + " event");
-    if (e.kind == Event::Kind::Clock) {
-      const std::optional<double> v = number(w[1]);
-      if (!v) return refuse(lineNo, "bad number \"" + std::string(w[1]) + "\"");
-      e.clock = *v;
+    } else if (needSave) {
+      fault = "no save line after the header";
     } else {
-      const std::optional<double> t = number(w[1]);
-      if (!t || *t < 0) return refuse(lineNo, "bad time \"" + std::string(w[1]) + "\"");
-      // Key times are written to the microsecond, steady clock readings
-      // exactly, so they may seem out of order by less than that.
-      if (*t < lastTime - 1e-6) return refuse(lineNo, "time " + std::string(w[1]) + " goes back");
-      e.time = *t;
-      if (*t > lastTime) lastTime = *t;
-      if (e.kind == Event::Kind::Key) {
-        const std::optional<std::string> k = keyFromWord(w[2]);
-        if (!k) return refuse(lineNo, "unknown key \"" + std::string(w[2]) + "\"");
-        e.key = *k;
-      } else if (e.kind == Event::Kind::Size) {
-        const std::optional<int> c = count(w[2]), r = count(w[3]);
-        if (!c || !r) return refuse(lineNo, "bad size \"" + std::string(w[2]) + " " + std::string(w[3]) + "\"");
-        e.columns = *c;
-        e.rows = *r;
-      }
+      fault = readEvent(line, lineNo, lastTime, rec.events);
     }
-    rec.events.push_back(std::move(e));
+    if (!fault.empty()) return refuse(lineNo, fault);
   }
   if (!header) return refuse(lineNo + 1, "empty recording: no header line");
   if (needSave) return refuse(lineNo + 1, "no save line after the header");

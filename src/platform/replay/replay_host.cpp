@@ -153,3 +153,15 @@ void ReplayHost::pace(double t) {
     show(ReplayState::Playing);
   }
 }
+
+std::string ReplaySaves::read() {
+  std::string text = slot().read();
+  if (!replay_.replaying()) playersOwn_ = true;
+  return text;
+}
+
+void ReplaySaves::write(const std::string& text, OldSave old) {
+  if (holdsAnotherGame()) old = OldSave::KeptAsBackup;
+  slot().write(text, old);
+  if (!replay_.replaying()) playersOwn_ = true;
+}

@@ -86,7 +86,9 @@ class ReplayHost : public Host {
 // The save a replay works on: a copy of the one the recorded game found,
 // so that while the recording plays the player's file is never read or
 // written. Once the player takes over the game is theirs, and it saves
-// where any game does. It is the slot of every save while it lives.
+// where any game does; but the save there is of another game, so the
+// first save keeps it as the backup, unless the player has loaded it since.
+// It is the slot of every save while it lives.
 class ReplaySaves : public SaveSlot {
  public:
   ReplaySaves(const ReplayHost& replay, const recording::StartSave& found)
@@ -98,12 +100,15 @@ class ReplaySaves : public SaveSlot {
   ReplaySaves& operator=(const ReplaySaves&) = delete;
 
   bool occupied() override { return slot().occupied(); }
-  std::string read() override { return slot().read(); }
-  void write(const std::string& text, OldSave old) override { slot().write(text, old); }
+  std::string read() override;
+  void write(const std::string& text, OldSave old) override;
+  bool holdsAnotherGame() override { return !replay_.replaying() && !playersOwn_ && playerSaveFile().occupied(); }
 
  private:
   SaveSlot& slot() { return replay_.replaying() ? static_cast<SaveSlot&>(kept_) : playerSaveFile(); }
 
   const ReplayHost& replay_;
   SaveInMemory kept_;
+  // The player's save has been loaded or kept since the hand-over.
+  bool playersOwn_ = false;
 };

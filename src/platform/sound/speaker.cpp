@@ -24,7 +24,7 @@ class SpeakerAtFirstTone : public Speaker {
   Speaker& card() {
     if (!card_) {
       using Open = Speaker* (*)();
-      const auto open = reinterpret_cast<Open>(moduleSymbol(openModule("alsa"), VALTAKOURA_ALSA_SPEAKER_SYMBOL));
+      const auto open = moduleEntry<Open>("alsa", VALTAKOURA_ALSA_SPEAKER_SYMBOL, "the game played without sound");
       Speaker* alsa = open != nullptr ? open() : nullptr;
       card_.reset(alsa != nullptr ? alsa : new SilentSpeaker);
     }

@@ -52,6 +52,24 @@ constexpr int kQuadrantPixels = 8;
 
 }  // namespace
 
+double ditherStrength(termcolor::Depth depth) {
+  switch (depth) {
+    case termcolor::Depth::Colors256: return 0.1;
+    case termcolor::Depth::Colors16: return 0.25;
+    case termcolor::Depth::Colors8:
+    case termcolor::Depth::Mono: return 0.5;
+    case termcolor::Depth::Direct: return 0;
+  }
+  return 0;
+}
+
+char32_t quadrantSymbol(int mask) { return kBlock[static_cast<std::size_t>(mask & 15)]; }
+
+int quadrantMask(char32_t symbol) {
+  const auto* at = std::find(kBlock.begin(), kBlock.end(), symbol);
+  return at != kBlock.end() ? static_cast<int>(at - kBlock.begin()) : 0;
+}
+
 std::vector<QuadrantCell> quadrantCells(const GraphicsPage& page, int rows, double ditherStrength) {
   std::array<std::array<int, 3>, 256> colour{};
   for (int i = 0; i < 256; ++i)

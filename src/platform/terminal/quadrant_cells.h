@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/screen.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace termpic {
 
@@ -27,5 +28,15 @@ struct QuadrantCell {
 // one step per quadrant, for terminals with fewer colours than the page:
 // its steps span ditherStrength x 256 of a colour channel.
 std::vector<QuadrantCell> quadrantCells(const GraphicsPage& page, int rows, double ditherStrength);
+
+// The dither a terminal of this depth wants, as strong as chafa's own
+// ordered pattern is there (the strongest without colours); none in direct
+// colour.
+double ditherStrength(termcolor::Depth depth);
+
+// The symbol that draws the quadrants of mask (bit 0 upper left, 1 upper
+// right, 2 lower left, 3 lower right) in its foreground, and back.
+char32_t quadrantSymbol(int mask);
+int quadrantMask(char32_t symbol);
 
 }  // namespace termpic

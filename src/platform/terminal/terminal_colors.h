@@ -10,13 +10,15 @@ namespace termcolor {
 // What the terminal can show, from its terminfo entry.
 enum class Depth { Mono, Colors8, Colors16, Colors256, Direct };
 
+// Whether COLORTERM announces 24-bit colour.
+constexpr bool announcesDirect(std::string_view colorterm) { return colorterm == "truecolor" || colorterm == "24bit"; }
+
 // What a terminal shows, from its terminfo entry (whether it has colours
 // and how many) and COLORTERM: nearly every desktop terminal calls itself
 // xterm-256color and announces 24-bit colour only there.
 constexpr Depth depthOf(bool hasColours, int colours, const char* colorterm) {
   if (!hasColours) return Depth::Mono;
-  const std::string_view announced = colorterm ? colorterm : "";
-  if (colours >= 0x1000000 || announced == "truecolor" || announced == "24bit") return Depth::Direct;
+  if (colours >= 0x1000000 || announcesDirect(colorterm ? colorterm : "")) return Depth::Direct;
   if (colours >= 256) return Depth::Colors256;
   if (colours >= 16) return Depth::Colors16;
   return Depth::Colors8;

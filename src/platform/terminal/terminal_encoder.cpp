@@ -25,22 +25,12 @@ ChafaTermInfo* detectTermInfo(const Environment& env) {
   return chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
 }
 
-// tmux and screen pass picture protocols on only when told to, and name
-// the outer terminal in variables they inherit; what they say of
-// themselves when asked is what holds.
-bool insideMultiplexer(const Environment& env) {
-  const std::string term = variable(env, "TERM");
-  return !variable(env, "TMUX").empty() || !variable(env, "STY").empty() || term.starts_with("tmux") ||
-         term.starts_with("screen");
-}
-
 }  // namespace
 
 Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion) {
   Choice c;
-  const std::string colorterm = variable(env, "COLORTERM");
   c.depth = env.depth;
-  if (env.depth != Depth::Mono && (colorterm == "truecolor" || colorterm == "24bit")) c.depth = Depth::Direct;
+  if (env.depth != Depth::Mono && termcolor::announcesDirect(variable(env, "COLORTERM"))) c.depth = Depth::Direct;
 
   needsQuestion = questionNeeded(env);
   if (parseModeName(variable(env, "VALTAKOURA_PICTURES"), c.mode)) {
@@ -67,6 +57,7 @@ Choice choose(const Environment& env, const TerminalReply& reply) {
   bool needsQuestion = false;
   Choice c = chooseFromEnvironment(env, needsQuestion);
   if (!c.forced && c.mode == Mode::Symbols && reply.sixel) c.mode = Mode::Sixel;
+  c.depth = answeredDepth(c.depth, reply);
   return c;
 }
 
@@ -83,28 +74,54 @@ std::vector<std::uint8_t> pageImage(const GraphicsPage& page) {
   return image;
 }
 
+// The palette entry a border round the page is drawn in: the first black
+// one, else one the pixels leave unused (to be made black), else the
+// darkest (all 256 in use and none black).
+struct BorderEntry {
+  int index = 0;
+  bool madeBlack = false;
+};
+
+BorderEntry borderEntry(const GraphicsPage& page) {
+  std::array<bool, 256> used{};
+  for (const std::uint8_t p : page.pixels) used[p] = true;
+  int unused = -1, darkest = 0;
+  const auto sum = [&](int i) { return page.palette[i][0] + page.palette[i][1] + page.palette[i][2]; };
+  for (int i = 0; i < 256; ++i) {
+    if (sum(i) == 0) return {i, false};
+    if (unused < 0 && !used[i]) unused = i;
+    if (sum(i) < sum(darkest)) darkest = i;
+  }
+  return unused >= 0 ? BorderEntry{unused, true} : BorderEntry{darkest, false};
+}
+
 // The page as sixels of a width x height image whose shown part is
-// shownWidth x shownHeight at its centre, the rest left as the terminal
-// has it. Written here rather than by chafa: each colour register holds
-// one of the picture's own colours, so every pixel comes out exact, where
-// chafa makes a palette of its own for the scaled image every frame,
-// folding rarer colours together (a tenth of the lake's pixels more than
-// 3 off) and taking over 40 ms a frame of the colour shift at four times
-// the size.
+// shownWidth x shownHeight at its centre, the border round it black.
+// Every pixel of the raster is drawn: a terminal shows one left undrawn
+// in a background of its own (mlterm's is white). Written here rather
+// than by chafa: each colour register holds one of the picture's own
+// colours, so every pixel comes out exact, where chafa makes a palette of
+// its own for the scaled image every frame, folding rarer colours
+// together (a tenth of the lake's pixels more than 3 off) and taking over
+// 40 ms a frame of the colour shift at four times the size.
 std::string sixelImage(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight) {
   const int x0 = (width - shownWidth) / 2;
   const int y0 = (height - shownHeight) / 2;
-  // Runs of output columns that show the same source column.
+  const BorderEntry border = borderEntry(page);
+  // Runs of output columns that show the same source column; -1 is the
+  // border.
   struct Span {
     int source;
     int width;
   };
   std::vector<Span> spans;
+  if (x0 > 0) spans.push_back({-1, x0});
   for (int x = 0; x < shownWidth; ++x) {
     const int source = x * kGraphicsWidth / shownWidth;
-    if (!spans.empty() && spans.back().source == source) ++spans.back().width;
-    else spans.push_back({source, 1});
+    if (spans.empty() || spans.back().source != source) spans.push_back({source, 1});
+    else ++spans.back().width;
   }
+  if (width - x0 - shownWidth > 0) spans.push_back({-1, width - x0 - shownWidth});
   // P2 = 1: pixels no colour is drawn in stay as they are.
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
   std::array<bool, 256> defined{};
@@ -112,38 +129,44 @@ std::string sixelImage(const GraphicsPage& page, int width, int height, int show
   std::vector<int> used;
   for (int band = 0; band * 6 < height; ++band) {
     if (band > 0) out += "-";
+    // Each of the band's rows: the page's row, the border (nullptr), or
+    // past the raster's last row.
     std::array<const std::uint8_t*, 6> rows{};
+    std::array<bool, 6> inRaster{};
     for (int r = 0; r < 6; ++r) {
-      const int y = band * 6 + r - y0;
-      rows[r] = y >= 0 && y < shownHeight
-                    ? &page.pixels[static_cast<std::size_t>(y * kGraphicsHeight / shownHeight) * kGraphicsWidth]
+      const int y = band * 6 + r;
+      inRaster[r] = y < height;
+      rows[r] = y >= y0 && y < y0 + shownHeight
+                    ? &page.pixels[static_cast<std::size_t>((y - y0) * kGraphicsHeight / shownHeight) * kGraphicsWidth]
                     : nullptr;
     }
     used.clear();
     for (std::size_t g = 0; g < spans.size(); ++g)
       for (int r = 0; r < 6; ++r) {
-        if (rows[r] == nullptr) continue;
-        const std::uint8_t c = rows[r][spans[g].source];
-        std::uint8_t& b = bits[c * spans.size() + g];
+        if (!inRaster[r]) continue;
+        const int c = rows[r] != nullptr && spans[g].source >= 0 ? rows[r][spans[g].source] : border.index;
+        std::uint8_t& b = bits[static_cast<std::size_t>(c) * spans.size() + g];
         if (b == 0 && std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
         b |= static_cast<std::uint8_t>(1 << r);
       }
     for (const int c : used) {
       if (!defined[c]) {
-        const auto percent = [](std::uint8_t sixBit) { return std::to_string((eightBitComponent(sixBit) * 100 + 127) / 255); };
-        out += "#" + std::to_string(c) + ";2;" + percent(page.palette[c][0]) + ";" + percent(page.palette[c][1]) + ";" +
-               percent(page.palette[c][2]);
+        const auto percent = [&](int channel) {
+          const std::uint8_t sixBit = c == border.index && border.madeBlack ? 0 : page.palette[c][channel];
+          return std::to_string((eightBitComponent(sixBit) * 100 + 127) / 255);
+        };
+        out += "#" + std::to_string(c) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
         defined[c] = true;
       }
       out += "#" + std::to_string(c);
       // Every colour of the band starts at its left edge ($ returns there).
-      int run = x0;
+      int run = 0;
       char runChar = '?';
       const auto flush = [&] {
         if (run >= 4) out += "!" + std::to_string(run) + runChar;
         else out.append(static_cast<std::size_t>(run), runChar);
       };
-      std::uint8_t* row = &bits[c * spans.size()];
+      std::uint8_t* row = &bits[static_cast<std::size_t>(c) * spans.size()];
       for (std::size_t g = 0; g < spans.size(); ++g) {
         const char ch = static_cast<char>(63 + row[g]);
         row[g] = 0;
@@ -243,25 +266,12 @@ struct PackedPixels {
 // A byte a pixel in the page's own palette, where RGB would take three.
 std::string pagePng(const GraphicsPage& page, int width, int height, int shownWidth, int shownHeight,
                     PackedPixels& last) {
-  // The border needs a black entry: one the palette has, else one the
-  // pixels leave unused, else the darkest (all 256 in use and none black).
-  std::array<bool, 256> used{};
-  for (const std::uint8_t p : page.pixels) used[p] = true;
   std::string palette;
-  int black = -1, unused = -1, darkest = 0;
-  for (int i = 0; i < 256; ++i) {
-    const auto& e = page.palette[i];
+  for (const auto& e : page.palette)
     for (const std::uint8_t c : e) palette += static_cast<char>(eightBitComponent(c));
-    if (black < 0 && e[0] == 0 && e[1] == 0 && e[2] == 0) black = i;
-    if (unused < 0 && !used[i]) unused = i;
-    const auto& d = page.palette[darkest];
-    if (e[0] + e[1] + e[2] < d[0] + d[1] + d[2]) darkest = i;
-  }
-  if (black < 0 && unused >= 0) {
-    black = unused;
-    palette.replace(static_cast<std::size_t>(3 * black), 3, 3, '\0');
-  }
-  if (black < 0) black = darkest;
+  const BorderEntry border = borderEntry(page);
+  const int black = border.index;
+  if (border.madeBlack) palette.replace(static_cast<std::size_t>(3 * black), 3, 3, '\0');
 
   const auto be32 = [](std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
@@ -417,13 +427,8 @@ void Encoder::drawInQuadrants(const Screen& screen, int rows) {
     ch.colours = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
   }
-  // Fewer colours than the picture's want dithering, as strong as chafa's
-  // own ordered pattern is for each of these depths.
-  double dither = 0;
-  if (choice_.depth == Depth::Colors256) dither = 0.1;
-  if (choice_.depth == Depth::Colors16) dither = 0.25;
-  if (choice_.depth == Depth::Colors8) dither = 0.5;
-  const std::vector<QuadrantCell> cells = quadrantCells(screen.graphics, rows, dither);
+  // Fewer colours than the picture's want dithering.
+  const std::vector<QuadrantCell> cells = quadrantCells(screen.graphics, rows, ditherStrength(choice_.depth));
   for (std::size_t i = 0; i < cells.size(); ++i) {
     int fg = 0, bg = 0;
     chafa_canvas_set_colors_at(ch.colours, 0, 0, static_cast<gint>(cells[i].fg), static_cast<gint>(cells[i].bg));

@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_host.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -30,11 +28,13 @@
 #include "core/translation.h"
 #include "platform/sound/speaker.h"
 #include "platform/system/clock.h"
-#include "platform/system/modules.h"
+#include "platform/terminal/symbol_pictures.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_pictures.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_update.h"
 
 // curses.h defines these as macros; the colour tables rely on the ANSI order.
@@ -44,6 +44,17 @@ static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YE
 namespace {
 
 using termcolor::Depth;
+using termsession::capability;
+using termsession::TerminalSession;
+using termsession::terminalProblem;
+using termsignal::appendRestore;
+using termsignal::g_continued;
+using termsignal::g_stopRequested;
+using termsignal::g_stringOpen;
+using termsignal::g_wakePipe;
+using termsignal::inForeground;
+using termsignal::kResizeByte;
+using termsignal::stopWith;
 
 // The smallest window the game fits in: row 25 is never written, so 24
 // rows will do.
@@ -56,156 +67,6 @@ struct TerminalArea {
   int rows = kRows;  // 24 or 25: how many rows of the screen fit
 };
 
-// ---------------------------------------------------------------------------
-// What a fatal signal handler needs to put the terminal back. Filled before
-// the handlers can run and only read by them, so they need no locks.
-
-struct SignalRestore {
-  char sequence[512];
-  std::size_t length = 0;
-  termios saved{};
-  bool haveTermios = false;
-};
-
-SignalRestore g_restore;
-volatile std::sig_atomic_t g_cursesActive = 0;
-// The signal to stop with (Ctrl-Z's, or the terminal's when it was read or
-// set from outside the foreground); the main thread stops at its next wait.
-volatile std::sig_atomic_t g_stopRequested = 0;
-// The process went on after a stop, its own or SIGSTOP's (which cannot be
-// caught): the terminal is taken back and the whole screen painted again.
-volatile std::sig_atomic_t g_continued = 0;
-// A stop asked for or the window changed size: the handler writes a byte
-// here, so a wait for keys wakes up at once even when the signal comes
-// just before it starts.
-int g_wakePipe[2] = {-1, -1};
-constexpr char kStopByte = 'z';
-constexpr char kResizeByte = 'w';
-
-// Every signal whose default is to end the process: each of them puts the
-// terminal back first. (SIGKILL cannot be caught; the stops and SIGWINCH
-// are handled; SIGXFSZ is ignored, so that a write past the file size limit
-// fails with EFBIG and goes the ordinary failure way.)
-std::vector<int> fatalSignals() {
-  std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
-                        SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM,
-                        SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-#ifdef SIGSTKFLT
-  s.push_back(SIGSTKFLT);
-#endif
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
-  return s;
-}
-
-extern "C" void onFatalSignal(int sig) {
-  if (g_cursesActive) {
-    g_cursesActive = 0;
-    // write(2) and tcsetattr are async-signal-safe; curses is not.
-    std::size_t done = 0;
-    while (done < g_restore.length) {
-      const ssize_t n = write(STDOUT_FILENO, g_restore.sequence + done, g_restore.length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (g_restore.haveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
-  }
-  // Die of the same signal, so the parent sees what happened.
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-void wakeUp(char byte) {
-  const int saved = errno;
-  // Non-blocking: a full pipe already says the same.
-  [[maybe_unused]] const ssize_t n = write(g_wakePipe[1], &byte, 1);
-  errno = saved;
-}
-
-// Whether this process may use the terminal; when it cannot tell (no
-// controlling terminal), it may.
-bool inForeground() {
-  const pid_t group = tcgetpgrp(STDIN_FILENO);
-  return group < 0 || group == getpgrp();
-}
-
-// Stops the process with `sig` as if it had no handler and returns when it
-// goes on. False when it did not stop: the kernel ignores stop signals in
-// an orphaned process group. Async-signal-safe.
-bool stopWith(int sig) {
-  g_continued = 0;
-  struct sigaction stop {};
-  struct sigaction ours {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(sig, &stop, &ours);
-  // Inside its own handler the signal is blocked.
-  sigset_t just;
-  sigset_t before;
-  sigemptyset(&just);
-  sigaddset(&just, sig);
-  sigprocmask(SIG_UNBLOCK, &just, &before);
-  raise(sig);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(sig, &ours, nullptr);
-  return g_continued != 0;
-}
-
-extern "C" void onStopSignal(int sig) {
-  const int saved = errno;
-  if (inForeground()) {
-    g_stopRequested = sig;
-    wakeUp(kStopByte);
-  } else {
-    // The terminal is the shell's now: nothing of it can be put back, and
-    // touching it again would only raise this again. Stop at once.
-    stopWith(sig);
-  }
-  errno = saved;
-}
-
-extern "C" void onContinue(int) {
-  g_continued = 1;
-  wakeUp(kStopByte);
-}
-
-extern "C" void onResizeSignal(int) { wakeUp(kResizeByte); }
-
-// The stops go through the host, so the terminal is given back first:
-// Ctrl-Z, and reading or setting the terminal from the background. A
-// background read or write that a parent allowed (the signal ignored)
-// stays allowed.
-void catchStops() {
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
-    struct sigaction before {};
-    if (sig != SIGTSTP && sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = sig == SIGCONT ? onContinue : onStopSignal;
-    sigemptyset(&act.sa_mask);
-    // No SA_RESTART for the stops: a blocked key read returns, so the stop
-    // is not delayed. Going on interrupts nothing: the wake-up pipe tells.
-    act.sa_flags = sig == SIGCONT ? SA_RESTART : 0;
-    sigaction(sig, &act, nullptr);
-  }
-}
-
-void appendRestore(const char* s) {
-  const std::size_t n = std::strlen(s);
-  if (g_restore.length + n > sizeof g_restore.sequence) return;
-  std::memcpy(g_restore.sequence + g_restore.length, s, n);
-  g_restore.length += n;
-}
-
-// A string capability of the current terminal's entry; nullptr where it
-// has none.
-const char* capability(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
-void appendCapability(const char* name) {
-  if (const char* s = capability(name)) appendRestore(s);
-}
-
 // Writes bytes past curses, which has flushed its own by then.
 void writeRaw(std::string_view bytes) {
   if (!termout::writeAll(STDOUT_FILENO, bytes, -1)) throw std::runtime_error("the terminal stopped taking output");
@@ -215,161 +76,7 @@ void writeRaw(std::string_view bytes) {
 // answer within milliseconds; the wait is whole only where nothing answers.
 constexpr int kQuestionTimeoutMs = 200;
 
-class NoTerminal : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Why this process cannot run full-screen, or "" when it can.
-std::string terminalProblem() {
-  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal; run the game in a terminal window";
-  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal; run the game in a terminal window";
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return "TERM is not set; cannot tell what the terminal can do";
-  // With an error pointer setupterm reports instead of exiting.
-  int err = 0;
-  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
-    return std::string("the terminal type \"") + term + "\" is unknown to terminfo";
-  }
-  // A dumb terminal or a printing one: every screen would come out as a
-  // stream of text.
-  const bool canPlace = capability("cup") != nullptr;
-  del_curterm(cur_term);
-  if (!canPlace)
-    return std::string("the terminal type \"") + term + "\" cannot move the cursor; run the game in a terminal window that can";
-  return "";
-}
-
 // ---------------------------------------------------------------------------
-// Every change made to the terminal and the process, undone in reverse
-// order when the session ends, whichever way that happens.
-
-class TerminalSession {
- public:
-  TerminalSession() {
-    try {
-      setUp();
-    } catch (...) {
-      undoAll();
-      throw;
-    }
-  }
-  ~TerminalSession() { undoAll(); }
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-
- private:
-  void setUp() {
-    const char* old = std::setlocale(LC_CTYPE, nullptr);
-    std::string oldLocale = old ? old : "C";
-    // Only the character type: numbers and messages keep the C rules.
-    std::setlocale(LC_CTYPE, "");
-    // Without LANG the glyphs could not be shown at all; terminals today
-    // speak UTF-8, so assume it rather than show garbage.
-    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    undo_.push_back([oldLocale] { std::setlocale(LC_CTYPE, oldLocale.c_str()); });
-
-    g_restore.haveTermios = tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
-
-    // Our handlers go in first: curses installs its own only where the
-    // default action is still in place. Its Ctrl-Z handler works inside
-    // the signal and leaves the keypad off after the resume, so stops are
-    // ours.
-    for (int sig : fatalSignals()) {
-      struct sigaction before {};
-      // A signal ignored when the game started (nohup, a background job)
-      // stays ignored, and one a library handles stays its own.
-      if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler != SIG_DFL ||
-          (before.sa_flags & SA_SIGINFO) != 0)
-        continue;
-      struct sigaction act {};
-      act.sa_handler = onFatalSignal;
-      sigemptyset(&act.sa_mask);
-      if (sigaction(sig, &act, nullptr) != 0) continue;
-      undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
-    }
-    {
-      struct sigaction act {};
-      struct sigaction before {};
-      act.sa_handler = SIG_IGN;
-      sigemptyset(&act.sa_mask);
-      sigaction(SIGXFSZ, &act, &before);
-      undo_.push_back([before] { sigaction(SIGXFSZ, &before, nullptr); });
-    }
-    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) {
-      struct sigaction before {};
-      sigaction(sig, nullptr, &before);
-      undo_.push_back([sig, before] { sigaction(sig, &before, nullptr); });
-    }
-    g_stopRequested = 0;
-    g_continued = 0;
-    catchStops();
-    // Window changes are ours too: the host reads the keys itself, so
-    // curses' KEY_RESIZE would never be seen.
-    if (pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe to wake the wait for keys");
-    undo_.push_back([] {
-      close(g_wakePipe[0]);
-      close(g_wakePipe[1]);
-      g_wakePipe[0] = g_wakePipe[1] = -1;
-    });
-    {
-      struct sigaction act {};
-      act.sa_handler = onResizeSignal;
-      sigemptyset(&act.sa_mask);
-      act.sa_flags = SA_RESTART;
-      sigaction(SIGWINCH, &act, nullptr);
-    }
-
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) throw NoTerminal("the terminal could not be set up for full-screen use");
-    set_term(screen);
-    undo_.push_back([screen] {
-      endwin();
-      delscreen(screen);
-    });
-
-    g_restore.length = 0;
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCapability(cap);
-    g_cursesActive = 1;
-    undo_.push_back([] { g_cursesActive = 0; });
-
-    cbreak();  // Ctrl-C and Ctrl-Z keep their meaning
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    // Application cursor keys and keypad; the decoder reads both modes.
-    keypad(stdscr, TRUE);
-    // Keys are read by the host, never by curses: an update must not stop
-    // half-way to peek at them.
-    typeahead(-1);
-    curs_set(0);
-    if (has_colors()) start_color();
-  }
-
-  void undoAll() {
-    while (!undo_.empty()) {
-      auto step = std::move(undo_.back());
-      undo_.pop_back();
-      step();
-    }
-  }
-
-  std::vector<std::function<void()>> undo_;
-};
-
-// ---------------------------------------------------------------------------
-
-// Without the pictures module: the page stays black under its text.
-class NoPictures : public termpic::PictureEncoder {
- public:
-  termpic::Mode mode() const override { return termpic::Mode::None; }
-  std::string encode(const Screen&, const termpic::Area&) override { return ""; }
-  const std::vector<termupdate::Look>& symbolCells(const Screen&, int) override { return none_; }
-  std::string removal() const override { return ""; }
-
- private:
-  std::vector<termupdate::Look> none_;
-};
 
 class TerminalHost : public Host {
  public:
@@ -393,23 +100,18 @@ class TerminalHost : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   void present(const Screen& screen) override {
-    stopIfAsked();
     shown_ = screen;
     presented_ = true;
+    // A resize or a stop since the last look first, as every wait takes
+    // them: a colour shift's next frame goes to the window as it is now.
+    takeSignals();
     paint(false);
   }
 
   std::string readKey(int timeoutMs) override {
     const double deadline = monotonicNow() + timeoutMs / 1000.0;
     for (;;) {
-      // The pipe is emptied before the stop is looked for: a signal after
-      // that leaves a byte in it, and the poll below returns at once.
-      const bool resized = takeWakeUps();
-      stopIfAsked();
-      if (resized) {
-        takeResize();
-        paint(true);
-      }
+      takeSignals();
       // Keys typed while the window is too small wait in the queue until
       // the game can be seen again.
       if (!tooSmall_ && !queue_.empty()) {
@@ -444,15 +146,15 @@ class TerminalHost : public Host {
   double timeOfDay() override { return systemTimeOfDay(); }
   double monotonicSeconds() override { return monotonicNow(); }
 
+  // On the wake-up pipe, so that a resize or a stop during the colour
+  // shift is taken at once; typed keys wait in the terminal.
   void sleepFor(double seconds) override {
-    if (!(seconds > 0)) return;
-    timespec want{};
-    want.tv_sec = static_cast<time_t>(seconds);
-    want.tv_nsec = static_cast<long>((seconds - static_cast<double>(want.tv_sec)) * 1e9);
-    timespec left{};
-    while (nanosleep(&want, &left) != 0 && errno == EINTR) {
-      stopIfAsked();
-      want = left;
+    const double deadline = monotonicNow() + seconds;
+    for (double left = seconds; left > 0; left = deadline - monotonicNow()) {
+      pollfd wake{g_wakePipe[0], POLLIN, 0};
+      const timespec t{static_cast<time_t>(left), static_cast<long>((left - std::floor(left)) * 1e9)};
+      ppoll(&wake, 1, &t, nullptr);
+      takeSignals();
     }
   }
 
@@ -559,11 +261,13 @@ class TerminalHost : public Host {
         std::string bytes;
         if (!newPixelsOnly) {
           writer_.forget();
-          bytes = writer_.update(blankWindow(), LINES, COLS, false, 0, 0);
+          bytes = termpic::kClearToDefault;
         }
         bytes += pictures_->encode(shown_, pictureArea(area));
         bytes += writer_.drawnPast(cursorOn, cursorY, cursorX);
+        g_stringOpen = 1;
         writeRaw(bytes);
+        g_stringOpen = 0;
       }
       pictureShown_ = true;
       return;
@@ -588,13 +292,12 @@ class TerminalHost : public Host {
   // its answer can change something. A game without pictures never waits
   // on a terminal that does not answer. It comes from the pictures module,
   // so chafa and glib are mapped only in a game that shows one; without the
-  // module the text printed on the page is shown alone.
+  // module the game draws them in symbols itself.
   termpic::PictureEncoder& pictures() {
     if (pictures_) return *pictures_;
-    const auto open = reinterpret_cast<termpic::OpenPictureEncoder>(
-        moduleSymbol(openModule("pictures"), VALTAKOURA_PICTURE_ENCODER_SYMBOL));
-    if (open == nullptr) return *(pictures_ = std::make_unique<NoPictures>());
-    const termpic::Environment env = termpic::currentEnvironment(depth_);
+    const auto open = termpic::pictureModule();
+    termpic::Environment env = termpic::currentEnvironment(depth_);
+    if (open == nullptr) return *(pictures_ = termpic::picturesWithoutModule(env));
     bool needsQuestion = termpic::questionNeeded(env);
     // A mode the player chose wants the answer only for the cell size,
     // which the window may tell itself.
@@ -604,9 +307,15 @@ class TerminalHost : public Host {
     if (termpic::parseModeName(termpic::variable(env, "VALTAKOURA_PICTURES"), chosen) &&
         windowCellSize(cellWidth, cellHeight))
       needsQuestion = false;
-    if (needsQuestion) reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs);
+    if (needsQuestion) {
+      reply_ = termpic::askTerminal(STDIN_FILENO, STDOUT_FILENO, kQuestionTimeoutMs, termpic::question(env));
+      // The question set a colour, and its answer holds where terminfo
+      // says fewer colours.
+      depth_ = env.depth = termpic::answeredDepth(depth_, reply_);
+      writer_ = termupdate::Writer(capabilities(depth_));
+    }
     pictures_.reset(open(env, reply_, hasDim_));
-    if (!pictures_) pictures_ = std::make_unique<NoPictures>();
+    if (!pictures_) pictures_ = termpic::picturesWithoutModule(env);
     // A picture the terminal keeps must not outlive a fatal signal either.
     if (!pictures_->removal().empty()) appendRestore(pictures_->removal().c_str());
     // Keys typed while the terminal was being asked, in their order.
@@ -778,6 +487,18 @@ class TerminalHost : public Host {
     decoder_.feed(bytes, keys);
     toldAt_ = monotonicNow();
     queue_.insert(queue_.end(), keys.begin(), keys.end());
+  }
+
+  // A stop asked for, and a change of the window's size, since the last
+  // look. The pipe is emptied before the stop is looked for: a signal
+  // after that leaves a byte in it, and the next wait returns at once.
+  void takeSignals() {
+    const bool resized = takeWakeUps();
+    stopIfAsked();
+    if (resized) {
+      takeResize();
+      paint(true);
+    }
   }
 
   // Empties the wake-up pipe; whether the window changed size since the

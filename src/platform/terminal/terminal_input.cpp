@@ -318,15 +318,27 @@ std::string keyForCharacter(char32_t typed) {
   return std::string(1, static_cast<char>(b));
 }
 
-int escapeDelayMs(const char* escdelay) {
-  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeDelayMs;
+namespace {
+// The milliseconds, or -1 for a value that is no whole number up to a minute.
+int parsedEscapeDelay(const char* escdelay) {
   int ms = 0;
   for (const char* p = escdelay; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return kDefaultEscapeDelayMs;
+    if (*p < '0' || *p > '9') return -1;
     ms = ms * 10 + (*p - '0');
-    if (ms > 60000) return kDefaultEscapeDelayMs;
+    if (ms > 60000) return -1;
   }
   return ms;
+}
+}  // namespace
+
+int escapeDelayMs(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeDelayMs;
+  const int ms = parsedEscapeDelay(escdelay);
+  return ms < 0 ? kDefaultEscapeDelayMs : ms;
+}
+
+bool escapeDelayUsable(const char* escdelay) {
+  return escdelay == nullptr || *escdelay == '\0' || parsedEscapeDelay(escdelay) >= 0;
 }
 
 void Decoder::decode(bool final, std::vector<std::string>& keys) {

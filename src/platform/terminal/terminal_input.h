@@ -23,6 +23,9 @@ inline constexpr int kDefaultEscapeDelayMs = 200;
 // default where it is unset or no whole number up to a minute: a variable
 // other programs share is no reason to refuse to start.
 int escapeDelayMs(const char* escdelay);
+// Whether ESCDELAY, when set, is such a number: the game says once that
+// it is not, and waits the default.
+bool escapeDelayUsable(const char* escdelay);
 
 // Reads bytes as they come and hands back whole keys. Escape sequences
 // (ECMA-48 CSI and SS3, and the few that break that grammar: X10 mouse

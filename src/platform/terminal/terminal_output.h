@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal_colors.h"
 #include "core/screen.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace termout {
 

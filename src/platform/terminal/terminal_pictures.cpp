@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/terminal/terminal_output.h"
 #include "core/cp437.h"
+#include "platform/terminal/terminal_output.h"
 
 extern char** environ;
 
@@ -54,6 +54,30 @@ std::vector<int> parameters(std::string_view p) {
   return out;
 }
 
+// The report of the pen, "1$r0;38;2;85;85;85m" (terminals differ on
+// whether 0 or 1 says the request was valid): whether its foreground is a
+// 24-bit colour, or one of the 240 past the theme's sixteen. The groups
+// are parted by ';', a group's parts by ':' ("38:2::85:85:85").
+bool penTakesDirectColour(std::string_view body) {
+  if (body.size() < 4 || (body[0] != '0' && body[0] != '1') || body.substr(1, 2) != "$r" || body.back() != 'm')
+    return false;
+  std::vector<std::vector<int>> groups(1, std::vector<int>(1, 0));
+  for (const char c : body.substr(3, body.size() - 4)) {
+    if (c == ';') groups.emplace_back(1, 0);
+    else if (c == ':') groups.back().push_back(0);
+    else if (isDigit(c) && groups.back().back() < 100000) groups.back().back() = groups.back().back() * 10 + (c - '0');
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g][0] != 38) continue;
+    const auto part = [&](std::size_t k) {
+      if (groups[g].size() > 1) return k < groups[g].size() ? groups[g][k] : -1;
+      return g + k < groups.size() ? groups[g + k][0] : -1;
+    };
+    return part(1) == 2 || (part(1) == 5 && part(2) >= 16);
+  }
+  return false;
+}
+
 }  // namespace
 
 TerminalReply parseReplies(std::string_view bytes, bool& complete) {
@@ -61,6 +85,16 @@ TerminalReply parseReplies(std::string_view bytes, bool& complete) {
   complete = false;
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // A report as a control string: DCS ... ST, which no key is. One not
+    // yet ended may be Alt+P typed: the answers after it are still read.
+    if (bytes.substr(i, 2) == "\x1bP") {
+      const std::size_t end = bytes.find("\x1b\\", i + 2);
+      if (end != std::string_view::npos) {
+        reply.directColour = reply.directColour || penTakesDirectColour(bytes.substr(i + 2, end - i - 2));
+        i = end + 2;
+        continue;
+      }
+    }
     // A reply: ESC [ (?) digits and semicolons, then its final letter.
     if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       std::size_t j = i + 2;
@@ -94,7 +128,7 @@ TerminalReply parseReplies(std::string_view bytes, bool& complete) {
   return reply;
 }
 
-TerminalReply askTerminal(int in, int out, int timeoutMs) {
+TerminalReply askTerminal(int in, int out, int timeoutMs, std::string_view question) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const auto msLeft = [&] {
@@ -103,7 +137,7 @@ TerminalReply askTerminal(int in, int out, int timeoutMs) {
   };
   // Room for the question is waited for within the time the answer may
   // take.
-  if (!termout::writeAll(out, kQuestion, timeoutMs)) return {};
+  if (!termout::writeAll(out, question, timeoutMs)) return {};
   std::string got;
   bool complete = false;
   TerminalReply reply;
@@ -146,6 +180,27 @@ std::string variable(const Environment& env, std::string_view name) {
     if (v.size() > name.size() && v.compare(0, name.size(), name) == 0 && v[name.size()] == '=')
       return v.substr(name.size() + 1);
   return "";
+}
+
+// tmux and screen pass picture protocols on only when told to, and name
+// the outer terminal in variables they inherit; what they say of
+// themselves when asked is what holds.
+bool insideMultiplexer(const Environment& env) {
+  const std::string term = variable(env, "TERM");
+  return !variable(env, "TMUX").empty() || !variable(env, "STY").empty() || term.starts_with("tmux") ||
+         term.starts_with("screen");
+}
+
+std::string question(const Environment& env) {
+  const bool colours = env.depth != Depth::Mono && env.depth != Depth::Direct;
+  if (!colours || termcolor::announcesDirect(variable(env, "COLORTERM")) || insideMultiplexer(env) ||
+      symbolsFor(env) == Symbols::ConsoleShades)
+    return std::string(kQuestion);
+  return "\x1b[16t" + std::string(kColourQuestion) + "\x1b[c";
+}
+
+Depth answeredDepth(Depth terminfo, const TerminalReply& reply) {
+  return reply.directColour && terminfo != Depth::Mono ? Depth::Direct : terminfo;
 }
 
 bool questionNeeded(const Environment& env) {

@@ -34,22 +34,31 @@ struct TerminalReply {
   bool sixel = false;     // they list sixel graphics (attribute 4)
   int cellWidth = 0;      // pixels of one cell, 0 when not told
   int cellHeight = 0;
+  // It took the 24-bit colour the question set: its report of the pen
+  // gave the colour back, or one past the sixteen of the theme that it
+  // keeps nearest to it (mlterm).
+  bool directColour = false;
   std::string otherBytes;  // typed keys that came in between, in order
 };
 
-// Picks the device attributes (CSI ? ... c) and the cell size report
-// (CSI 6 ; height ; width t) out of what the terminal sent; other bytes
-// stay in otherBytes. complete says whether the attributes were seen (the
-// terminal answers in order, so the cell size, asked first, is in by then).
+// Picks the device attributes (CSI ? ... c), the cell size report
+// (CSI 6 ; height ; width t) and the report of the pen (DCS 1 $ r ... m ST)
+// out of what the terminal sent; other bytes stay in otherBytes. complete
+// says whether the attributes were seen (the terminal answers in order, so
+// what was asked before them is in by then).
 TerminalReply parseReplies(std::string_view bytes, bool& complete);
 
 // The question written to the terminal: the cell size, then the primary
 // device attributes, which every terminal answers.
 inline constexpr std::string_view kQuestion = "\x1b[16t\x1b[c";
+// Asked between them where the terminal may show more colours than its
+// terminfo entry says: a 24-bit dark grey set, the pen reported back
+// (DECRQSS), the pen reset.
+inline constexpr std::string_view kColourQuestion = "\x1b[0;38;2;85;85;85m\x1bP$qm\x1b\\\x1b[0m";
 
 // Asks the terminal on out and reads its answer from in, waiting at most
 // timeoutMs in all (poll, no spinning).
-TerminalReply askTerminal(int in, int out, int timeoutMs);
+TerminalReply askTerminal(int in, int out, int timeoutMs, std::string_view question = kQuestion);
 
 // What is known about the terminal before asking it anything.
 struct Environment {
@@ -60,6 +69,19 @@ struct Environment {
 Environment currentEnvironment(termcolor::Depth depth);
 // The value of one variable, "" when unset.
 std::string variable(const Environment& env, std::string_view name);
+// Inside tmux or screen, which answer for themselves.
+bool insideMultiplexer(const Environment& env);
+
+// The question for this terminal: kQuestion, with kColourQuestion in it
+// where terminfo gives colours but not 24-bit ones. Not inside tmux or
+// screen (screen hands the report's question on to the terminal outside,
+// whose colours it may not pass), nor on the Linux console, which reads
+// no DCS and would print it.
+std::string question(const Environment& env);
+// The text colours for a terminal whose terminfo entry says `terminfo`:
+// direct colour where it answered that it takes it. A monochrome entry
+// stays as it is: whoever chose it chose no colours.
+termcolor::Depth answeredDepth(termcolor::Depth terminfo, const TerminalReply& reply);
 
 struct Choice {
   Mode mode = Mode::Symbols;
@@ -72,7 +94,8 @@ struct Choice {
 // colour depth from COLORTERM and terminfo. needsQuestion says whether
 // asking the terminal could still find sixel graphics.
 Choice chooseFromEnvironment(const Environment& env, bool& needsQuestion);
-// The same with the terminal's answer taken in.
+// The same with the terminal's answer taken in: sixel graphics, and the
+// colours of answeredDepth.
 Choice choose(const Environment& env, const TerminalReply& reply);
 // Whether the terminal is asked at start-up, which needsQuestion above
 // tells too; without chafa, so that a game showing no picture never maps it.
@@ -117,6 +140,11 @@ Placement place(Mode mode, const Area& area);
 // The pixel height of the image drawn over a placement: its cells, for
 // sixel cut down to whole bands of six pixel rows.
 int imageHeight(Mode mode, const Placement& p);
+
+// The terminal cleared to its own background before a pixel picture is
+// drawn: kitty 0.26 shows cells of a background set beside its images in
+// a colour that drifts frame by frame (black reddening round the picture).
+inline constexpr std::string_view kClearToDefault = "\x1b[0m\x1b[H\x1b[2J";
 
 // The text cells drawn over a picture: those that are not blank, as on a
 // graphics screen where text printed is drawn over the pixels.

@@ -327,114 +327,113 @@ std::string Writer::erasedFrom(Cursor& cur, int row, int col, const std::vector<
   return out;
 }
 
-std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow,
-                           int cursorCol, int eraseGround) {
-  onlyGround_ = eraseGround;
-  const bool mustClear = !valid_ || rows != rows_ || cols != cols_;
-  if (mustClear) shown_.assign(want.size(), Look{U'\0'});
+void Writer::Way::consider(std::string candidate, const Cursor& at, const Look& cornerLook) {
+  if (found && candidate.size() >= bytes.size()) return;
+  found = true;
+  bytes = std::move(candidate);
+  cursor = at;
+  corner = cornerLook;
+}
 
-  // Every way is priced and the shortest taken: a clear and the screen on
-  // it; the changes down to a row, or to a row's first change, then an
-  // erase to the end of the screen and what stands on that; the changes
-  // alone. corner is what the terminal then shows in the corner a
-  // wrapping terminal cannot be written in.
-  std::string out;
-  bool priced = false;
-  Cursor kept;
-  Look corner;
-  std::vector<Look> erased;
-  const auto consider = [&](std::string bytes, const Cursor& cur, const Look& cornerLook) {
-    if (priced && bytes.size() >= out.size()) return;
-    priced = true;
-    out = std::move(bytes);
-    kept = cur;
-    corner = cornerLook;
-  };
-  {
-    Cursor cur = cursor_;
-    erased = shown_;
-    std::string bytes = erasedFrom(cur, 0, 0, want, erased, rows, cols);
-    consider(std::move(bytes), cur, erased.back());
+// A clear and the whole screen on it.
+void Writer::priceClear(Way& best, const std::vector<Look>& want, int rows, int cols) const {
+  Cursor cur = cursor_;
+  std::vector<Look> erased = shown_;
+  std::string bytes = erasedFrom(cur, 0, 0, want, erased, rows, cols);
+  best.consider(std::move(bytes), cur, erased.back());
+}
+
+// The changes alone, row by row, noting where each row starts.
+Writer::Changes Writer::changesAlone(const std::vector<Look>& want, int rows, int cols) const {
+  const auto index = [cols](int row, int col) { return static_cast<std::size_t>(row * cols + col); };
+  const auto rowsCount = static_cast<std::size_t>(rows);
+  Changes c;
+  c.before.assign(rowsCount + 1, 0);
+  c.at.resize(rowsCount + 1);
+  c.first.assign(rowsCount, 0);
+  c.end = cursor_;
+  for (int row = 0; row < rows; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    c.before[r] = c.bytes.size();
+    c.at[r] = c.end;
+    while (c.first[r] < cols && sameLook(want[index(row, c.first[r])], shown_[index(row, c.first[r])])) ++c.first[r];
+    c.bytes += paintRow(c.end, row, 0, want, shown_, rows, cols, true);
   }
-  if (!mustClear) {
-    // The changes alone, row by row, noting where each row starts.
-    const auto index = [cols](int row, int col) { return static_cast<std::size_t>(row * cols + col); };
-    const auto rowsCount = static_cast<std::size_t>(rows);
-    std::vector<std::size_t> before(rowsCount + 1, 0);
-    std::vector<Cursor> at(rowsCount + 1);
-    std::vector<int> first(rowsCount, 0);
-    Cursor cur = cursor_;
-    std::string painted;
-    for (int row = 0; row < rows; ++row) {
-      const auto r = static_cast<std::size_t>(row);
-      before[r] = painted.size();
-      at[r] = cur;
-      while (first[r] < cols && sameLook(want[index(row, first[r])], shown_[index(row, first[r])])) ++first[r];
-      painted += paintRow(cur, row, 0, want, shown_, rows, cols, true);
-    }
-    consider(painted, cur, shown_.back());
+  return c;
+}
 
-    if (!caps_.ed.empty()) {
-      // Pricing an erase from every row in full would paint the screen
-      // once a row. Each row is priced alone on an erased screen instead,
-      // from its start and from its first change, and only the erases
-      // that look shortest are worked out in full.
-      const Look ground = groundFrom(want, 0);
-      erased.assign(want.size(), erasedLook(ground, false));
-      Cursor probe;
-      penTo(probe.pen, ground);
-      std::vector<std::size_t> rowsOnErased(rowsCount + 1, 0);
-      std::vector<std::size_t> fromFirstOnErased(rowsCount, 0);
-      for (int row = rows - 1; row >= 0; --row) {
-        const auto r = static_cast<std::size_t>(row);
-        Cursor c = probe;
-        c.row = row;
-        c.col = 0;
-        rowsOnErased[r] = rowsOnErased[r + 1] + paintRow(c, row, 0, want, erased, rows, cols, true).size();
-        if (first[r] > 0 && first[r] < cols) {
-          c = probe;
-          c.row = row;
-          c.col = first[r];
-          fromFirstOnErased[r] = paintRow(c, row, first[r], want, erased, rows, cols, true).size();
-        }
-      }
-      struct Start {
-        std::size_t guess;
-        int row, col;
-      };
-      std::vector<Start> starts;
-      for (int row = 0; row < rows; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        // The top left is the clear's.
-        if (row > 0) starts.push_back({before[r] + rowsOnErased[r], row, 0});
-        if (first[r] > 0 && first[r] < cols)
-          starts.push_back({before[r] + fromFirstOnErased[r] + rowsOnErased[r + 1], row, first[r]});
-      }
-      std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.guess < b.guess; });
-      constexpr std::size_t kWorkedOut = 3;
-      for (std::size_t k = 0; k < starts.size() && k < kWorkedOut; ++k) {
-        const auto r = static_cast<std::size_t>(starts[k].row);
-        if (before[r] >= out.size()) continue;
-        Cursor viaErase = at[r];
-        erased = shown_;
-        std::string bytes = painted.substr(0, before[r]) +
-                            erasedFrom(viaErase, starts[k].row, starts[k].col, want, erased, rows, cols);
-        consider(std::move(bytes), viaErase, erased.back());
-      }
+// Pricing an erase from every row in full would paint the screen once a
+// row. Each row is priced alone on an erased screen instead, from its start
+// and from its first change: the guesses, shortest first.
+std::vector<Writer::EraseStart> Writer::eraseStarts(const Changes& changes, const std::vector<Look>& want, int rows,
+                                                    int cols) const {
+  const auto rowsCount = static_cast<std::size_t>(rows);
+  const Look ground = groundFrom(want, 0);
+  const std::vector<Look> erased(want.size(), erasedLook(ground, false));
+  Cursor probe;
+  penTo(probe.pen, ground);
+  std::vector<std::size_t> rowsOnErased(rowsCount + 1, 0);
+  std::vector<std::size_t> fromFirstOnErased(rowsCount, 0);
+  for (int row = rows - 1; row >= 0; --row) {
+    const auto r = static_cast<std::size_t>(row);
+    Cursor c = probe;
+    c.row = row;
+    c.col = 0;
+    rowsOnErased[r] = rowsOnErased[r + 1] + paintRow(c, row, 0, want, erased, rows, cols, true).size();
+    if (changes.first[r] > 0 && changes.first[r] < cols) {
+      c = probe;
+      c.row = row;
+      c.col = changes.first[r];
+      fromFirstOnErased[r] = paintRow(c, row, changes.first[r], want, erased, rows, cols, true).size();
     }
   }
-  cursor_ = kept;
+  std::vector<EraseStart> starts;
+  for (int row = 0; row < rows; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    // The top left is the clear's.
+    if (row > 0) starts.push_back({changes.before[r] + rowsOnErased[r], row, 0});
+    if (changes.first[r] > 0 && changes.first[r] < cols)
+      starts.push_back({changes.before[r] + fromFirstOnErased[r] + rowsOnErased[r + 1], row, changes.first[r]});
+  }
+  std::sort(starts.begin(), starts.end(), [](const EraseStart& a, const EraseStart& b) { return a.guess < b.guess; });
+  return starts;
+}
+
+// The changes down to a row, or to a row's first change, then an erase to
+// the end of the screen and what stands on that: only the erases that
+// look shortest are worked out in full.
+void Writer::priceErases(Way& best, const Changes& changes, const std::vector<Look>& want, int rows, int cols) const {
+  const std::vector<EraseStart> starts = eraseStarts(changes, want, rows, cols);
+  constexpr std::size_t kWorkedOut = 3;
+  for (std::size_t k = 0; k < starts.size() && k < kWorkedOut; ++k) {
+    const auto r = static_cast<std::size_t>(starts[k].row);
+    if (changes.before[r] >= best.bytes.size()) continue;
+    Cursor viaErase = changes.at[r];
+    std::vector<Look> erased = shown_;
+    std::string bytes = changes.bytes.substr(0, changes.before[r]) +
+                        erasedFrom(viaErase, starts[k].row, starts[k].col, want, erased, rows, cols);
+    best.consider(std::move(bytes), viaErase, erased.back());
+  }
+}
+
+// The terminal now shows want, but for the corner a wrapping terminal
+// cannot be written in.
+void Writer::taken(const Way& way, const std::vector<Look>& want, int rows, int cols) {
+  cursor_ = way.cursor;
   const bool cornerKept = caps_.am && !caps_.xenl && !want.empty();
   shown_ = want;
-  if (cornerKept) shown_.back() = corner;
+  if (cornerKept) shown_.back() = way.corner;
   valid_ = true;
   rows_ = rows;
   cols_ = cols;
+}
 
-  if (cursorOn) {
-    out += moveTo(cursor_, cursorRow, cursorCol, want, cols);
-    cursor_.row = cursorRow;
-    cursor_.col = cursorCol;
+std::string Writer::cursorTo(bool on, int row, int col, const std::vector<Look>& want, int cols) {
+  std::string out;
+  if (on) {
+    out += moveTo(cursor_, row, col, want, cols);
+    cursor_.row = row;
+    cursor_.col = col;
     if (cursorVisible_ != 1) out += cap(caps_.cnorm);
     cursorVisible_ = 1;
   } else if (cursorVisible_ != 0) {
@@ -442,6 +441,26 @@ std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bo
     cursorVisible_ = 0;
   }
   return out;
+}
+
+std::string Writer::update(const std::vector<Look>& want, int rows, int cols, bool cursorOn, int cursorRow,
+                           int cursorCol, int eraseGround) {
+  onlyGround_ = eraseGround;
+  const bool mustClear = !valid_ || rows != rows_ || cols != cols_;
+  if (mustClear) shown_.assign(want.size(), Look{U'\0'});
+  // Every way is priced and the shortest taken: a clear and the screen on
+  // it; the changes down to a row, or to a row's first change, then an
+  // erase to the end of the screen and what stands on that; the changes
+  // alone.
+  Way best;
+  priceClear(best, want, rows, cols);
+  if (!mustClear) {
+    const Changes changes = changesAlone(want, rows, cols);
+    best.consider(changes.bytes, changes.end, shown_.back());
+    if (!caps_.ed.empty()) priceErases(best, changes, want, rows, cols);
+  }
+  taken(best, want, rows, cols);
+  return best.bytes + cursorTo(cursorOn, cursorRow, cursorCol, want, cols);
 }
 
 void Writer::forget() {

@@ -86,6 +86,39 @@ class Writer {
     Pen pen;
   };
 
+  // The shortest way to the new screen found so far: its bytes, where it
+  // leaves the cursor and what it leaves in the bottom right corner.
+  struct Way {
+    std::string bytes;
+    Cursor cursor;
+    Look corner;
+    bool found = false;
+    void consider(std::string candidate, const Cursor& at, const Look& cornerLook);
+  };
+  // The changes alone: their bytes and where they leave the cursor, and
+  // for each row the bytes before it, the cursor there and its first
+  // changed column.
+  struct Changes {
+    std::string bytes;
+    Cursor end;
+    std::vector<std::size_t> before;
+    std::vector<Cursor> at;
+    std::vector<int> first;
+  };
+  // Where an erase to the end of the screen may start, and a guess of
+  // what the way through it costs.
+  struct EraseStart {
+    std::size_t guess;
+    int row, col;
+  };
+
+  void priceClear(Way& best, const std::vector<Look>& want, int rows, int cols) const;
+  Changes changesAlone(const std::vector<Look>& want, int rows, int cols) const;
+  std::vector<EraseStart> eraseStarts(const Changes& changes, const std::vector<Look>& want, int rows, int cols) const;
+  void priceErases(Way& best, const Changes& changes, const std::vector<Look>& want, int rows, int cols) const;
+  void taken(const Way& way, const std::vector<Look>& want, int rows, int cols);
+  std::string cursorTo(bool on, int row, int col, const std::vector<Look>& want, int cols);
+
   std::string penTo(Pen& pen, const Look& look) const;
   bool penFits(const Pen& pen, const Look& look) const;
   std::string moveTo(const Cursor& from, int row, int col, const std::vector<Look>& want, int cols) const;

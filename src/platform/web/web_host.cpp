@@ -16,9 +16,9 @@
 #include "core/game.h"
 #include "core/save_file.h"
 #include "core/screen.h"
+#include "platform/text_mode/text_mode.h"
+#include "platform/text_mode/vga_font.h"
 #include "platform/web/web_input.h"
-#include "platform/window/window_font.h"
-#include "platform/window/window_render.h"
 
 // The waits give the browser its thread back (Asyncify), so that it can
 // deliver the events they wait for.
@@ -61,8 +61,8 @@ EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
 namespace {
 
-using windowrender::kImageHeight;
-using windowrender::kImageWidth;
+using textmode::kImageHeight;
+using textmode::kImageWidth;
 
 double monotonic() { return emscripten_get_now() / 1000.0; }
 
@@ -160,21 +160,21 @@ class WebHost : public Host {
   // A wake for a blink costs little: the screen is compared and copied
   // only when one has been presented since.
   void update() {
-    const windowrender::Phases phases = windowrender::visiblePhases(shown_, windowrender::phasesAt(page_phase_now()));
+    const textmode::Phases phases = textmode::visiblePhases(shown_, textmode::phasesAt(page_phase_now()));
     if (painted_ && !screenChanged_ && phases == paintedPhases_) return;
-    windowrender::RowSpan rows{1, kRows};
-    if (painted_) rows = windowrender::changedRows(*painted_, paintedPhases_, shown_, phases);
+    textmode::RowSpan rows{1, kRows};
+    if (painted_) rows = textmode::changedRows(*painted_, paintedPhases_, shown_, phases);
     if (screenChanged_) painted_ = std::make_unique<Screen>(shown_);
     screenChanged_ = false;
     paintedPhases_ = phases;
     if (rows.first > rows.last) return;
-    windowrender::render(shown_, phases, *image_, rows);
-    const int first = (rows.first - 1) * windowfont::kGlyphHeight;
-    const int end = rows.last * windowfont::kGlyphHeight;
+    textmode::render(shown_, phases, *image_, rows);
+    const int first = (rows.first - 1) * vgafont::kGlyphHeight;
+    const int end = rows.last * vgafont::kGlyphHeight;
     // 0xAARRGGBB to the canvas's bytes, red first.
     for (std::size_t i = static_cast<std::size_t>(first) * kImageWidth; i < static_cast<std::size_t>(end) * kImageWidth;
          ++i) {
-      const windowrender::Pixel p = (*image_)[i];
+      const textmode::Pixel p = (*image_)[i];
       rgba_[4 * i] = static_cast<unsigned char>(p >> 16);
       rgba_[4 * i + 1] = static_cast<unsigned char>(p >> 8);
       rgba_[4 * i + 2] = static_cast<unsigned char>(p);
@@ -198,7 +198,7 @@ class WebHost : public Host {
   // long as it takes), but no longer than the next blink or cursor turn.
   void waitUntil(double deadline) {
     const double now = monotonic();
-    page_wait(windowrender::waitMilliseconds(shown_, deadline, now, page_phase_now(), true));
+    page_wait(textmode::waitMilliseconds(shown_, deadline, now, page_phase_now(), true));
     update();
   }
 
@@ -214,8 +214,8 @@ class WebHost : public Host {
   std::string toldText_;
   CellSpan toldCurrent_;
   std::unique_ptr<Screen> painted_;
-  windowrender::Phases paintedPhases_;
-  std::unique_ptr<windowrender::Image> image_ = std::make_unique<windowrender::Image>();
+  textmode::Phases paintedPhases_;
+  std::unique_ptr<textmode::Image> image_ = std::make_unique<textmode::Image>();
   std::vector<unsigned char> rgba_;
   WebSpeaker speaker_;
 };

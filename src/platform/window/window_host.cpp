@@ -12,13 +12,15 @@
 #include <utility>
 
 #include "platform/system/clock.h"
+#include "platform/system/foreign_noise.h"
+#include "platform/text_mode/text_mode.h"
 #include "platform/window/speaker_sdl.h"
+#include "platform/window/window_fit.h"
 #include "platform/window/window_input.h"
-#include "platform/window/window_render.h"
 #include "platform/window/window_x11.h"
 
-using windowrender::kImageHeight;
-using windowrender::kImageWidth;
+using textmode::kImageHeight;
+using textmode::kImageWidth;
 
 namespace {
 
@@ -31,6 +33,10 @@ struct WindowHost::Impl {
 
   // Throws WindowFailure; the destructor undoes whatever was done by then.
   void open() {
+    // What SDL and the libraries under it (Wayland's, Mesa) print as the
+    // window opens is not for the player: the game says what failed.
+    const ForeignNoiseMuted muted;
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     // Ctrl-C and a kill from the desktop keep their usual meaning; and a
     // game waiting at a menu lets the screen saver come.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -74,7 +80,7 @@ struct WindowHost::Impl {
       if (!direct && options.drawing == Drawing::Direct) fail("the window's pixels cannot be drawn in");
       if (!direct) createRenderer();
     }
-    pixels = std::make_unique<windowrender::Image>();
+    pixels = std::make_unique<textmode::Image>();
     speaker = options.speaker ? std::move(options.speaker) : makeSdlSpeaker();
     SDL_StartTextInput();
     // Below the text mode's own size the letters could no longer be read.
@@ -173,14 +179,14 @@ struct WindowHost::Impl {
   void update() {
     // Nobody sees a minimized window: it is drawn when it comes back.
     if (minimized) return;
-    const windowrender::Phases phases = windowrender::visiblePhases(shown, windowrender::phasesAt(phaseNow()));
-    windowrender::RowSpan rows{1, kRows};
-    if (havePainted) rows = windowrender::changedRows(painted, paintedPhases, shown, phases);
+    const textmode::Phases phases = textmode::visiblePhases(shown, textmode::phasesAt(phaseNow()));
+    textmode::RowSpan rows{1, kRows};
+    if (havePainted) rows = textmode::changedRows(painted, paintedPhases, shown, phases);
     if (rows.first > rows.last) {
       if (needShow) show();
       return;
     }
-    windowrender::render(shown, phases, *pixels, rows);
+    textmode::render(shown, phases, *pixels, rows);
     painted = shown;
     paintedPhases = phases;
     havePainted = true;
@@ -191,12 +197,12 @@ struct WindowHost::Impl {
     const int top = (rows.first - 1) * 16;
     const SDL_Rect area{0, top, kImageWidth, (rows.last - rows.first + 1) * 16};
     SDL_UpdateTexture(image, &area, &(*pixels)[static_cast<std::size_t>(top) * kImageWidth],
-                      kImageWidth * static_cast<int>(sizeof(windowrender::Pixel)));
+                      kImageWidth * static_cast<int>(sizeof(textmode::Pixel)));
     show();
   }
 
   // Into the window's own pixels: the rows that changed, or everything.
-  void paintDirect(windowrender::RowSpan rows, bool all) {
+  void paintDirect(textmode::RowSpan rows, bool all) {
     needShow = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
@@ -205,7 +211,7 @@ struct WindowHost::Impl {
     directSurface = surface;
     directWidth = surface->w;
     directHeight = surface->h;
-    const windowrender::Rect fit = windowrender::fitImage(surface->w, surface->h, options.aspect);
+    const windowfit::Rect fit = windowfit::fitImage(surface->w, surface->h, options.aspect);
     const int k = fit.w / kImageWidth;
     const bool whole = k >= 1 && fit.w == k * kImageWidth && fit.h == k * kImageHeight;
     if (!whole) all = true;
@@ -213,7 +219,7 @@ struct WindowHost::Impl {
     const int first = all ? 0 : (rows.first - 1) * 16;
     const int end = all ? kImageHeight : rows.last * 16;
     if (whole) {
-      windowrender::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
+      windowfit::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
                              surface->pitch / 4, fit.x, fit.y);
     } else {
       stretchDirect(surface, fit);
@@ -228,7 +234,7 @@ struct WindowHost::Impl {
 
   // As the renderer does it: whole multiples at least as large, then
   // smoothly down, so the rows stay even and sharp.
-  void stretchDirect(SDL_Surface* surface, const windowrender::Rect& fit) {
+  void stretchDirect(SDL_Surface* surface, const windowfit::Rect& fit) {
     const int k = std::max({1, (fit.w + kImageWidth - 1) / kImageWidth, (fit.h + kImageHeight - 1) / kImageHeight});
     if (stretchPixels == nullptr || stretchPixels->w != k * kImageWidth ||
         stretchPixels->format->format != surface->format->format) {
@@ -236,7 +242,7 @@ struct WindowHost::Impl {
       stretchPixels = SDL_CreateRGBSurfaceWithFormat(0, k * kImageWidth, k * kImageHeight, 32, surface->format->format);
       if (stretchPixels == nullptr) return;
     }
-    windowrender::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
+    windowfit::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
                            stretchPixels->pitch / 4, 0, 0);
     SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SoftStretchLinear(stretchPixels, nullptr, surface, &target);
@@ -247,7 +253,7 @@ struct WindowHost::Impl {
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    const windowrender::Rect fit = windowrender::fitImage(outW, outH, options.aspect);
+    const windowfit::Rect fit = windowfit::fitImage(outW, outH, options.aspect);
     const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -365,7 +371,7 @@ struct WindowHost::Impl {
   // as it takes), but no longer than the next blink or cursor turn.
   void waitUntil(double deadline) {
     const double now = monotonicNow();
-    const int wait = windowrender::waitMilliseconds(shown, deadline, now, phaseNow(), presented && !minimized);
+    const int wait = textmode::waitMilliseconds(shown, deadline, now, phaseNow(), presented && !minimized);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, wait)) handle(e);
   }
@@ -382,13 +388,13 @@ struct WindowHost::Impl {
   SDL_Surface* stretchPixels = nullptr;
   int stretchW = 0;
   int stretchH = 0;
-  std::unique_ptr<windowrender::Image> pixels;
+  std::unique_ptr<textmode::Image> pixels;
   std::unique_ptr<Speaker> speaker;
 
   Screen shown;
   bool presented = false;
   Screen painted;
-  windowrender::Phases paintedPhases;
+  textmode::Phases paintedPhases;
   bool havePainted = false;
   bool needShow = false;
   bool minimized = false;

@@ -1,5 +1,9 @@
 // The recording's text format, the recorder and the player of a recording.
+#include "platform/replay/recording.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +16,6 @@
 #include "core/save_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/replay/recorder.h"
-#include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
 
 namespace {
@@ -102,6 +105,12 @@ TEST(RecordingFormatTest, TheSaveTheGameFoundReadsBackExactly) {
   EXPECT_FALSE(recording::parse("valtakoura-recording 1 2.0.0 \"\"\nkey 1.0 up\n").recording.save);
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
   const std::string head = "valtakoura-recording 1 2.0.0 \"NOFOTO\"\n";
   struct Case {
@@ -140,13 +149,25 @@ TEST(RecordingFormatTest, DamageIsFoundWithItsLine) {
       {head + "\n# fine\nkey 5.0 up\nkey 4.0 up\n", 5, "goes back"},
       {head + "size 1.0 80\n", 2, "truncated"},
       {head + "size 1.0 80 -3\n", 2, "bad size"},
+      // A save line is capped as a save file is, written plainly or escaped.
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave \"" + std::string(kLargestSave + 1, 'a') + "\"\n", 2,
+       "longer than any save file (64 KiB)"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave unreadable \"" + std::string(kLargestSave + 1, 'a') + "\"\n", 2,
+       "longer than any save file"},
+      {"valtakoura-recording 2 2.0.0 \"\"\nsave \"" + repeated("\\x0d", kLargestSave + 1) + "\"\n", 2,
+       "longer than any save file"},
   };
   for (const Case& c : cases) {
     const recording::Parsed p = recording::parse(c.text);
-    ASSERT_TRUE(p.error) << c.text;
-    EXPECT_EQ(p.error->line, c.line) << c.text;
-    EXPECT_NE(p.error->message.find(c.says), std::string::npos) << c.text << " -> " << p.error->message;
+    ASSERT_TRUE(p.error) << c.text.substr(0, 200);
+    EXPECT_EQ(p.error->line, c.line) << c.text.substr(0, 200);
+    EXPECT_NE(p.error->message.find(c.says), std::string::npos) << c.text.substr(0, 200) << " -> " << p.error->message;
   }
+  // The longest save file there may be still reads, escaped too.
+  const recording::Parsed longest =
+      recording::parse("valtakoura-recording 2 2.0.0 \"\"\nsave \"" + repeated("\\x0d", kLargestSave) + "\"\n");
+  ASSERT_FALSE(longest.error) << longest.error->message;
+  EXPECT_EQ(longest.recording.save->text, std::string(kLargestSave, '\r'));
 }
 
 // A shown host for the player: it counts the real time its waits take.
@@ -281,14 +302,74 @@ std::string fileText(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A write that fails ends the recording at its last whole line and says so;
+// nothing written before the limit is lost, nothing after it half written.
+TEST(RecordingFileTest, AFailedWriteStopsAtTheLastWholeLineAndSaysWhere) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-" + std::to_string(::getpid()))).string();
+  const struct Case {
+    rlim_t limit;
+    std::string kept;
+    std::string problem;
+  } cases[] = {
+      {0, "", "the recording " + path + " is empty: writing it failed: File too large"},
+      {40, "header\nline 2\n",
+       "the recording " + path + " is incomplete: it stops after line 2, where writing failed: File too large"},
+      {1000, "header\nline 2\nline 3 which is long enough to pass forty bytes\nline 4\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::unique_ptr<RecordingFile> file = RecordingFile::create(path, error);
+    ASSERT_TRUE(file) << error;
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limited = old;
+    limited.rlim_cur = c.limit;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    for (const char* lines : {"header\nline 2\n", "line 3 which is long enough to pass forty bytes\n", "line 4\n"})
+      file->write(lines);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(fileText(path.c_str()), c.kept) << c.limit;
+    EXPECT_EQ(file->problem(), c.problem);
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(RecordingFileTest, AnythingButARegularFileIsRefusedAtOnce) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("valtakoura-recording-fifo-" + std::to_string(::getpid()))).string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, why] : {std::pair<std::string, std::string>{fifo, "not a regular file"},
+                                  {"/dev/full", "not a regular file"},
+                                  {"/", "a directory"},
+                                  {"/no/such/directory/game.rec", "No such file or directory"}}) {
+    std::string error;
+    EXPECT_FALSE(RecordingFile::create(path, error)) << path;
+    EXPECT_EQ(error, why) << path;
+  }
+  std::filesystem::remove(fifo);
+}
+
+// A fresh working directory for the test's life, holding the player's save.
+struct PlayersDirectory {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("valtakoura-replay-saves-" + std::to_string(::getpid()));
+  std::filesystem::path old = std::filesystem::current_path();
+  PlayersDirectory() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  }
+  ~PlayersDirectory() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("valtakoura-replay-saves-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("save1.tlk", std::ios::binary) << "the player's save";
+  const PlayersDirectory here;
   {
     Watcher w;
     w.host.type("z");
@@ -306,8 +387,38 @@ TEST(ReplaySavesTest, WhileReplayingTheGameHasACopyAndThePlayersFileIsUntouched)
     EXPECT_EQ(saveSlot().read(), "the player's save");
   }
   EXPECT_EQ(&saveSlot(), &playerSaveFile());
-  fs::current_path(old);
-  fs::remove_all(dir);
+}
+
+// The handed-over game is not the one in the player's save: its first save
+// keeps that as save1.tlk.bak, whatever the caller asked; later ones, or
+// any after the player has loaded their own, replace as usual.
+TEST(ReplaySavesTest, TheFirstSaveOfAHandedOverGameKeepsThePlayersSave) {
+  namespace fs = std::filesystem;
+  for (const bool loadedFirst : {false, true}) {
+    const PlayersDirectory here;
+    Watcher w;
+    w.host.type("z");
+    ReplayHost replay(w.host, parsed("key 0.5 k\n"), {.speed = 0, .watchKeys = false});
+    ReplaySaves saves(replay, {});
+    EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "while it replays the game has a copy of its own";
+    EXPECT_EQ(replay.readKey(-1), "k");
+    EXPECT_EQ(replay.readKey(-1), "z");
+    if (loadedFirst) {
+      EXPECT_EQ(saveSlot().read(), "the player's save");
+      EXPECT_FALSE(saveSlot().holdsAnotherGame()) << "the player loaded their own game";
+      saveSlot().write("first", OldSave::Replaced);
+      EXPECT_FALSE(fs::exists("save1.tlk.bak"));
+      continue;
+    }
+    EXPECT_TRUE(saveSlot().holdsAnotherGame());
+    saveSlot().write("first", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "first");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+    EXPECT_FALSE(saveSlot().holdsAnotherGame());
+    saveSlot().write("second", OldSave::Replaced);
+    EXPECT_EQ(fileText("save1.tlk"), "second");
+    EXPECT_EQ(fileText("save1.tlk.bak"), "the player's save");
+  }
 }
 
 TEST(ReplaySavesTest, NoSaveOrAnUnreadableOneFailsToLoadAsTheFileDid) {

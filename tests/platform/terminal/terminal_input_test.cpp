@@ -1,10 +1,11 @@
-#include <string>
-#include <vector>
+#include "platform/terminal/terminal_input.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/keys.h"
-#include "platform/terminal/terminal_input.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstring>
@@ -5,10 +6,8 @@
 #include <string>
 #include <tuple>
 
-#include <gtest/gtest.h>
-
-#include "platform/terminal/terminal_colors.h"
 #include "core/cp437.h"
+#include "platform/terminal/terminal_colors.h"
 
 namespace {
 

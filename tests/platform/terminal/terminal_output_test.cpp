@@ -1,8 +1,9 @@
-#include <string>
+#include "platform/terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal_output.h"
+#include <string>
+
 #include "core/cp437.h"
 
 namespace {

@@ -1,10 +1,9 @@
 #include "platform/terminal/terminal_pictures.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -16,11 +15,11 @@
 #include <sstream>
 #include <thread>
 
-#include "extras/picture_viewer.h"
-#include "platform/headless/headless_host.h"
 #include "core/console.h"
 #include "core/cp437.h"
 #include "core/data_dir.h"
+#include "extras/picture_viewer.h"
+#include "platform/headless/headless_host.h"
 
 namespace {
 
@@ -82,6 +81,7 @@ TEST(TerminalPictures, TerminalReplies) {
     bool complete, sixel;
     int cellWidth, cellHeight;
     std::string other;
+    bool direct = false;  // took the 24-bit colour the question set
   };
   const Case cases[] = {
       {"xterm as a vt340", "\x1b[6;13;6t\x1b[?63;1;2;4;6;8;9;15;22;29c", true, true, 6, 13, ""},
@@ -93,6 +93,19 @@ TEST(TerminalPictures, TerminalReplies) {
       {"cut short", "\x1b[6;16;8t\x1b[?62;4", false, false, 8, 16, "\x1b[?62;4"},
       {"nonsense cell size", "\x1b[6;0;8t\x1b[?1c", true, false, 0, 0, ""},
       {"nothing", "", false, false, 0, 0, ""},
+      // The pen reported back (DECRQSS) after a 24-bit dark grey was set.
+      {"mlterm keeps it nearest in 256", "\x1b[6;19;10t\x1bP1$r0;38;5;240m\x1b\\\x1b[?63;1;2;3;4;6;7;15;18;22;29c", true, true, 10, 19, "", true},
+      {"kitty", "\x1bP1$r38:2:85:85:85m\x1b\\\x1b[?62;c", true, false, 0, 0, "", true},
+      {"xterm", "\x1bP1$r0;38:2::85:85:85m\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c", true, true, 0, 0, "", true},
+      {"the other meaning of 0", "\x1bP0$r0;38;2;85;85;85m\x1b\\\x1b[?1c", true, false, 0, 0, "", true},
+      {"sixteen colours: the theme's grey", "\x1bP1$r0;38;5;8m\x1b\\\x1b[?1c", true, false, 0, 0, ""},
+      {"eight colours, bold", "\x1bP1$r0;1;30m\x1b\\\x1b[?1c", true, false, 0, 0, ""},
+      {"the colour not taken", "\x1bP1$r0;2m\x1b\\\x1b[?1c", true, false, 0, 0, ""},
+      {"a background is not the pen set", "\x1bP1$r0;48;2;85;85;85m\x1b\\\x1b[?1c", true, false, 0, 0, ""},
+      {"request refused", "\x1bP0$r\x1b\\\x1b[?1c", true, false, 0, 0, ""},
+      {"another report", "\x1bP1+r544e=6d6c7465726d\x1b\\k\x1b[?1c", true, false, 0, 0, "k"},
+      {"a report cut short", "\x1bP1$r0;38;5", false, false, 0, 0, "\x1bP1$r0;38;5"},
+      {"Alt+P typed", "\x1bP\x1b[?62;4c", true, true, 0, 0, "\x1bP"},
   };
   for (const Case& c : cases) {
     bool complete = !c.complete;
@@ -103,7 +116,33 @@ TEST(TerminalPictures, TerminalReplies) {
     EXPECT_EQ(r.cellWidth, c.cellWidth) << c.name;
     EXPECT_EQ(r.cellHeight, c.cellHeight) << c.name;
     EXPECT_EQ(r.otherBytes, c.other) << c.name;
+    EXPECT_EQ(r.directColour, c.direct) << c.name;
   }
+}
+
+// The colours are asked about only where terminfo gives some but not
+// 24-bit ones, and where the answer is the terminal's own.
+TEST(TerminalPictures, TheColoursAreAskedWhereTerminfoMaySayTooFew) {
+  const std::string withColours = "\x1b[16t" + std::string(termpic::kColourQuestion) + "\x1b[c";
+  const struct {
+    const char* name;
+    std::vector<std::string> variables;
+    Depth terminfo;
+    bool asked;
+  } cases[] = {
+      {"mlterm's own entry", {"TERM=mlterm"}, Depth::Colors8, true},
+      {"xterm", {"TERM=xterm"}, Depth::Colors8, true},
+      {"256 colours", {"TERM=xterm-256color"}, Depth::Colors256, true},
+      {"announced by COLORTERM", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Depth::Colors256, false},
+      {"direct colour in terminfo", {"TERM=xterm-direct"}, Depth::Direct, false},
+      {"monochrome", {"TERM=vt100"}, Depth::Mono, false},
+      {"tmux", {"TERM=tmux-256color", "TMUX=/tmp/t,1,0"}, Depth::Colors256, false},
+      {"screen", {"TERM=screen", "STY=1.pts-0"}, Depth::Colors8, false},
+      {"the Linux console", {"TERM=linux"}, Depth::Colors8, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(termpic::question(environment(c.variables, c.terminfo)), c.asked ? withColours : std::string(termpic::kQuestion))
+        << c.name;
 }
 
 // The terminal's side of askTerminal: two pipes.
@@ -148,6 +187,24 @@ TEST(TerminalPictures, AskingTheTerminal) {
     EXPECT_TRUE(r.sixel);
     EXPECT_EQ(r.cellWidth, 8);
     EXPECT_EQ(r.otherBytes, "x");
+  }
+  {
+    // The question with the colours in it; the report of the pen comes
+    // in two pieces.
+    FakeTerminal t;
+    const std::string question = termpic::question(environment({"TERM=mlterm"}, Depth::Colors8));
+    std::thread answer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      t.say("\x1bP1$r0;38;");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      t.say("5;240m\x1b\\\x1b[?63;4c");
+    });
+    const termpic::TerminalReply r = termpic::askTerminal(t.gameIn(), t.gameOut(), 2000, question);
+    answer.join();
+    EXPECT_EQ(t.heard(), question);
+    EXPECT_TRUE(r.answered);
+    EXPECT_TRUE(r.directColour);
+    EXPECT_EQ(r.otherBytes, "");
   }
   {
     FakeTerminal t;
@@ -207,9 +264,14 @@ TEST(TerminalPictures, ChoiceFromTheEnvironmentAndTheAnswer) {
     bool sixelAnswer;
     Mode mode;
     Depth depth;
+    bool directAnswer = false;  // the terminal took a 24-bit colour
   };
   const Case cases[] = {
       {"xterm-256color", {"TERM=xterm-256color"}, Depth::Colors256, false, Mode::Symbols, Depth::Colors256},
+      {"mlterm under its own entry", {"TERM=mlterm"}, Depth::Colors8, true, Mode::Sixel, Depth::Direct, true},
+      {"xterm in direct colour", {"TERM=xterm"}, Depth::Colors8, false, Mode::Symbols, Depth::Direct, true},
+      {"monochrome stays so", {"TERM=vt100"}, Depth::Mono, false, Mode::Symbols, Depth::Mono, true},
+      {"forced symbols in direct colour", {"TERM=xterm", "VALTAKOURA_PICTURES=symbols"}, Depth::Colors8, false, Mode::Symbols, Depth::Direct, true},
       {"xterm as a vt340", {"TERM=xterm"}, Depth::Colors8, true, Mode::Sixel, Depth::Colors8},
       {"direct colour by COLORTERM", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Depth::Colors256, false, Mode::Symbols, Depth::Direct},
       {"24bit", {"TERM=xterm-256color", "COLORTERM=24bit"}, Depth::Colors256, false, Mode::Symbols, Depth::Direct},
@@ -234,6 +296,7 @@ TEST(TerminalPictures, ChoiceFromTheEnvironmentAndTheAnswer) {
     termpic::TerminalReply reply;
     reply.answered = true;
     reply.sixel = c.sixelAnswer;
+    reply.directColour = c.directAnswer;
     const termpic::Choice choice = termpic::choose(environment(c.variables, c.terminfo), reply);
     EXPECT_EQ(choice.mode, c.mode) << c.name;
     EXPECT_EQ(choice.depth, c.depth) << c.name;
@@ -278,10 +341,14 @@ std::vector<std::pair<int, int>> cursorMoves(const std::string& bytes) {
   return out;
 }
 
+// What a sixel image leaves undrawn.
+constexpr Rgb kUndrawn{-1, -1, -1};
+
 // A sixel decoder, enough for the pictures: colour definitions in percent,
-// colour selection, repeats, carriage returns and line feeds.
+// colour selection, repeats, carriage returns and line feeds. Pixels no
+// colour is drawn in are kUndrawn.
 std::vector<Rgb> decodeSixel(std::string_view s, int width, int height) {
-  std::vector<Rgb> out(static_cast<std::size_t>(width) * height);
+  std::vector<Rgb> out(static_cast<std::size_t>(width) * height, kUndrawn);
   std::map<int, Rgb> colours;
   std::size_t i = s.find('q');
   if (i == std::string_view::npos) return out;
@@ -405,6 +472,40 @@ TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
     const Screen page = startUpPicture(name);
     EXPECT_EQ(sixelFidelity(page, termpic::Area{0, 0, 25, 25, 10, 20}, 2), 1.0) << name;
   }
+}
+
+// A terminal shows a pixel the image leaves undrawn in a background of its
+// own (mlterm's is white): the whole raster is drawn, the border black,
+// for a picture whose colour 0 is black, one whose colour 0 is not, and
+// one whose palette has no black at all.
+TEST(TerminalPictures, SixelsDrawTheirWholeRaster) {
+  Screen noBlack = bandedPage();
+  for (auto& entry : noBlack.graphics.palette)
+    if (entry == std::array<std::uint8_t, 3>{0, 0, 0}) entry = {1, 2, 3};
+  const std::pair<const char*, Screen> pages[] = {
+      {"aloku2.pcx", startUpPicture("aloku2.pcx")}, {"aloku.pcx", startUpPicture("aloku.pcx")}, {"no black", noBlack}};
+  for (const auto& [name, page] : pages)
+    for (termpic::Area area : {termpic::Area{0, 0, 25, 25, 9, 18}, termpic::Area{0, 0, 25, 25, 10, 20}}) {
+      SCOPED_TRACE(std::string(name) + " in cells of " + std::to_string(area.cellWidth) + " x " + std::to_string(area.cellHeight));
+      termpic::Encoder encoder(environment({"TERM=mlterm"}), {Mode::Sixel, Depth::Colors8, true}, true);
+      const std::string bytes = encoder.encode(page, area);
+      const termpic::Placement p = termpic::place(Mode::Sixel, area);
+      const int width = p.cols * p.cellWidth, height = termpic::imageHeight(Mode::Sixel, p);
+      ASSERT_NE(bytes.find("\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height)), std::string::npos);
+      const std::vector<Rgb> pixels = decodeSixel(std::string_view(bytes).substr(bytes.find("\x1bP")), width, height);
+      const int x0 = (width - 640) / 2, y0 = (height - 400) / 2;
+      ASSERT_TRUE(x0 > 0 || y0 > 0) << "a border to draw";
+      int undrawn = 0, notBlack = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const Rgb c = pixels[static_cast<std::size_t>(y * width + x)];
+          undrawn += c.r < 0;
+          const bool inBorder = x < x0 || y < y0 || x >= x0 + 640 || y >= y0 + 400;
+          notBlack += inBorder && (c.r != 0 || c.g != 0 || c.b != 0);
+        }
+      EXPECT_EQ(undrawn, 0);
+      EXPECT_EQ(notBlack, 0);
+    }
 }
 
 // A PNG as the encoder writes it, decoded and checked: every chunk's

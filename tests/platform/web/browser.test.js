@@ -2,28 +2,19 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, serve, start, stop, inContext, desktopReplay, referenceScreen, referencePicture, referenceTune,
-  pixelDifference, repo,
+  Game, QUIET, PANEL_MEMBERS, serve, start, stop, inContext, desktopReplay, saveLines, referenceScreen, referencePicture,
+  referenceTune, pixelDifference, repo,
 } = require('./harness');
-
-const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 let browser;
 let server;
 before(async () => ({ browser, server } = await start()));
 after(() => stop(browser, server));
 const withContext = (options, body) => inContext(browser, options, body);
-
-// A save's lines as --dump prints them: code page 437 read as UTF-8.
-const saveLines = (bytes) => {
-  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
-  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
-};
 
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
   test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
@@ -52,19 +43,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       await game.waitFor('UUSI PELI');
       // With nothing focused, as after a click beside the screen, keys still play.
       await game.page.evaluate(() => document.activeElement.blur());
-      await game.keys('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await game.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
-      await game.waitFor('Veroja kertyi');
-      const report = await game.text();
-      for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
-        assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
-      await game.keys('x');
-      await game.waitRow(1, 'Sinulla ei ole kansanedustajia!');
-      await game.typeLine('k');
-      await game.waitFor('Eduskuntatalosi ei ole täynnä!');
-      await game.throughWeekEnd('Viikko  2', 'k');
-      await game.waitRow(7, PANEL_MEMBERS);
+      await game.playFirstWeek();
       assert.deepEqual(game.errors, []);
     }));
 
@@ -88,15 +67,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
 
       // A reload, LATAA PELI: the stored fields come back (a loaded game
       // starts again from week 1), and saving again writes the same file.
-      await game.page.reload();
-      await game.waitFor('UUSI PELI');
-      await game.keys('ArrowDown', 'Enter');
-      await game.waitRow(22, 'NUOLET | ENTER | ESC');
-      const screen = await game.lines();
-      assert.match(screen[0], /^Viikko  1 /);
-      // The economy is not in the file either: it starts again from 0.
-      const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
-      assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+      await game.reloadAndLoad(panel);
       await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       assert.ok(saved.equals(await game.download('#save-download')), 'the loaded game saves differently');

@@ -3,6 +3,7 @@
 // playwright-core, and the game's screen read as text from the page.
 'use strict';
 
+const assert = require('node:assert/strict');
 const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -23,17 +24,18 @@ const slowdown = Number(process.env.VALTAKOURA_TEST_SLOWDOWN || 1);
 // caches anything.
 const QUIET = 'clock=43200&args=NOFOTO&nosw';
 
-const chromiumPath = () => {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// A browser's program: the one the variable names, else the first on PATH.
+const program = (name, variable) => {
+  if (process.env[variable]) return process.env[variable];
   for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir, 'chromium');
+    const candidate = path.join(dir, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error('no chromium on PATH (tools/install-deps.sh --with-web installs it)');
+  throw new Error(`no ${name} on PATH (tools/install-deps.sh --with-web installs it)`);
 };
 
 const launch = () => chromium.launch({
-  executablePath: chromiumPath(),
+  executablePath: program('chromium', 'CHROMIUM'),
   // Root has no sandbox to give; sound plays without a gesture so that a
   // replay's tones can be heard by the tests.
   args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=no-user-gesture-required'],
@@ -60,6 +62,9 @@ const serve = async (extra = {}) => {
     },
   };
 };
+
+// The panel's row of members once the first week has hired one.
+const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
 // The browser and the server a test file's tests share: the bundle with
 // the replay corpus's recordings beside it.
@@ -148,6 +153,38 @@ class Game {
     }
   }
 
+  // From the title, the first week by the keyboard, its report and its
+  // first question checked, to week 2's panel.
+  async playFirstWeek() {
+    await this.keys('Enter');
+    await this.waitFor('Eduskuntatalo');
+    await this.keys('ArrowUp', 'Enter'); // the highlight wraps to "Seuraava viikko"
+    await this.waitFor('Veroja kertyi');
+    const report = await this.text();
+    for (const line of ['Tulli tuloja                    500  euroa', 'Lapsilisiin                     10400  euroa'])
+      assert.ok(report.includes(line), `no report line ${JSON.stringify(line)}\n${report}`);
+    await this.keys('x');
+    await this.waitRow(1, 'Sinulla ei ole kansanedustajia!');
+    await this.typeLine('k');
+    await this.waitFor('Eduskuntatalosi ei ole täynnä!');
+    await this.throughWeekEnd('Viikko  2', 'k');
+    await this.waitRow(7, PANEL_MEMBERS);
+  }
+
+  // A reload, then LATAA PELI: the panel's stored fields come back as
+  // they were (the game starts again from week 1, and the economy, which
+  // the file does not keep, from 0).
+  async reloadAndLoad(panel) {
+    await this.page.reload();
+    await this.waitFor('UUSI PELI');
+    await this.keys('ArrowDown', 'Enter');
+    await this.waitRow(22, 'NUOLET | ENTER | ESC');
+    const screen = await this.lines();
+    assert.match(screen[0], /^Viikko  1 /);
+    const stored = (rows) => rows.filter((line) => !line.includes('Talouden kunto'));
+    assert.deepEqual(stored(screen.slice(5, 20)), stored(panel));
+  }
+
   // Until the canvas has not changed for a second.
   async waitStill(seconds = 15) {
     let frames = -1;
@@ -183,6 +220,13 @@ class Game {
   async stored() { return this.page.evaluate(() => window.valtakoura.page.stored); }
 }
 
+// The same screen as the window back end draws it offscreen, after these
+// DOM keys from the start.
+const referenceScreen = (...keys) => execFileSync(reference, ['screen', ...keys], { maxBuffer: 4 << 20 });
+const referencePicture = (...keys) => execFileSync(reference, ['picture', ...keys],
+  { maxBuffer: 4 << 20, env: { ...process.env, VALTAKOURA_DATA_DIR: path.join(repo, 'assets') } });
+const referenceTune = () => JSON.parse(execFileSync(reference, ['tune'], { encoding: 'utf8' }));
+
 // The desktop game's replay of a recording: its --dump of the last screen
 // and the lines of the save it would write then.
 const desktopReplay = (recording) => {
@@ -198,12 +242,11 @@ const desktopReplay = (recording) => {
   }
 };
 
-// The same screen as the window back end draws it offscreen, after these
-// DOM keys from the start.
-const referenceScreen = (...keys) => execFileSync(reference, ['screen', ...keys], { maxBuffer: 4 << 20 });
-const referencePicture = (...keys) => execFileSync(reference, ['picture', ...keys],
-  { maxBuffer: 4 << 20, env: { ...process.env, VALTAKOURA_DATA_DIR: path.join(repo, 'assets') } });
-const referenceTune = () => JSON.parse(execFileSync(reference, ['tune'], { encoding: 'utf8' }));
+// A save's lines as --dump prints them: code page 437 read as UTF-8.
+const saveLines = (bytes) => {
+  assert.ok(bytes.subarray(-2).equals(Buffer.from('\r\n')), 'the save does not end its last line');
+  return execFileSync('iconv', ['-f', 'CP437', '-t', 'UTF-8'], { input: bytes, encoding: 'utf8' }).split('\r\n').slice(0, -1);
+};
 
 // Where two 640 x 400 RGB images first differ, and in how many pixels.
 const pixelDifference = (got, want) => {
@@ -223,5 +266,6 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, launch, serve, start, stop, inContext, nativeGame, desktopReplay, referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, PANEL_MEMBERS, launch, program, serve, start, stop, inContext, nativeGame, desktopReplay, saveLines,
+  referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -1,10 +1,11 @@
 // The browser's keys as the game's, and the check of a save file handed
 // to the page.
+#include "platform/web/web_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/web/web_input.h"
 #include "core/game_state.h"
 #include "core/save_file.h"
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "military/victory.h"
-#include "platform/system/clock.h"
-#include "platform/headless/headless_host.h"
 #include "core/failure.h"
 #include "core/game.h"
+#include "military/victory.h"
+#include "platform/headless/headless_host.h"
+#include "platform/system/clock.h"
 #include "victory_tune.h"
 
 namespace {

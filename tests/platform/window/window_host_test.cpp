@@ -2,22 +2,21 @@
 // renderer: what it shows is read back from the renderer, pixel by pixel.
 #include "platform/window/window_host.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
+#include "core/game.h"
 #include "core/keys.h"
 #include "extras/picture_viewer.h"
 #include "platform/headless/headless_host.h"
-#include "platform/window/window_font.h"
-#include "platform/window/window_render.h"
-#include "core/cp437.h"
-#include "core/game.h"
+#include "platform/text_mode/text_mode.h"
+#include "platform/text_mode/vga_font.h"
 #include "title/main_menu.h"
 
 namespace {
@@ -103,7 +102,7 @@ void expectCell(const Shot& shot, int scale, int row, int col, unsigned char ch,
   int wrong = 0;
   for (int y = 0; y < 16 * scale; ++y)
     for (int x = 0; x < 8 * scale; ++x) {
-      const std::uint32_t want = windowfont::lit(ch, x / scale, y / scale) ? fg : bg;
+      const std::uint32_t want = vgafont::lit(ch, x / scale, y / scale) ? fg : bg;
       const std::uint32_t got = shot.at((col - 1) * 8 * scale + x, (row - 1) * 16 * scale + y);
       if (got != want && wrong++ < 3)
         ADD_FAILURE() << "cell " << row << "," << col << " pixel " << x << "," << y << ": " << std::hex << got
@@ -130,8 +129,8 @@ TEST_P(WindowHostTest, TitleScreenCellForCell) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = title.at(r, c);
-      expectCell(s, 1, r, c, cell.ch, windowrender::textColour(cell.attr.fg) & 0xFFFFFF,
-                 windowrender::textColour(cell.attr.bg) & 0xFFFFFF);
+      expectCell(s, 1, r, c, cell.ch, textmode::textColour(cell.attr.fg) & 0xFFFFFF,
+                 textmode::textColour(cell.attr.bg) & 0xFFFFFF);
       if (HasFailure()) return;
     }
 }
@@ -182,7 +181,7 @@ TEST_P(WindowHostTest, EveryFrameOfTheColourShiftPixelForPixel) {
     for (int y = 0; y < kGraphicsHeight; ++y)
       for (int x = 0; x < kGraphicsWidth; ++x) {
         const std::uint32_t want =
-            windowrender::paletteColour(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]) & 0xFFFFFF;
+            textmode::paletteColour(screen.graphics.palette[screen.graphics.pixels[y * kGraphicsWidth + x]]) & 0xFFFFFF;
         for (int d = 0; d < 4; ++d)
           if (s.at(2 * x + d % 2, 2 * y + d / 2) != want)
             FAIL() << "frame " << frames << " pixel " << x << "," << y << ": " << std::hex << s.at(2 * x, 2 * y)

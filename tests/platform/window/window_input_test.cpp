@@ -1,11 +1,11 @@
 #include "platform/window/window_input.h"
 
-#include "core/keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/keys.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
-#include "platform/window/window_render.h"
+#include "platform/text_mode/text_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/window/window_font.h"
+#include "platform/text_mode/vga_font.h"
 
 namespace {
 
-using windowrender::Image;
-using windowrender::Phases;
-using windowrender::Pixel;
+using textmode::Image;
+using textmode::Phases;
+using textmode::Pixel;
 
-Pixel at(const Image& image, int x, int y) { return image[static_cast<std::size_t>(y * windowrender::kImageWidth + x)]; }
+Pixel at(const Image& image, int x, int y) { return image[static_cast<std::size_t>(y * textmode::kImageWidth + x)]; }
 
 // The glyphs as the VGA font draws them, written out here so that a font
 // read in the wrong order or through the wrong code page shows up.
-TEST(WindowFont, CodePage437GlyphsOfTheVgaFont) {
+TEST(VgaFont, CodePage437GlyphsOfTheVgaFont) {
   struct Case {
     unsigned char ch;
-    windowfont::Glyph rows;
+    vgafont::Glyph rows;
   };
   const Case cases[] = {
       {'A', {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00}},
@@ -31,19 +31,19 @@ TEST(WindowFont, CodePage437GlyphsOfTheVgaFont) {
       {' ', {}},
       {0x00, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(windowfont::glyph(c.ch), c.rows) << int(c.ch);
+  for (const Case& c : cases) EXPECT_EQ(vgafont::glyph(c.ch), c.rows) << int(c.ch);
 }
 
-TEST(WindowRender, VgaColoursAndPaletteWidening) {
+TEST(TextMode, VgaColoursAndPaletteWidening) {
   const Pixel expected[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
                               0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
                               0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(windowrender::textColour(c), expected[c]) << c;
-  EXPECT_EQ(windowrender::paletteColour({63, 0, 32}), 0xFFFF0082u);
-  EXPECT_EQ(windowrender::paletteColour({1, 62, 16}), 0xFF04FB41u);
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(textmode::textColour(c), expected[c]) << c;
+  EXPECT_EQ(textmode::paletteColour({63, 0, 32}), 0xFFFF0082u);
+  EXPECT_EQ(textmode::paletteColour({1, 62, 16}), 0xFF04FB41u);
 }
 
-TEST(WindowRender, BlinkAndCursorFollowTheTextModesFrames) {
+TEST(TextMode, BlinkAndCursorFollowTheTextModesFrames) {
   struct Case {
     double seconds;
     bool blink;
@@ -56,26 +56,26 @@ TEST(WindowRender, BlinkAndCursorFollowTheTextModesFrames) {
       {10.0, false, false},
   };
   for (const Case& c : cases) {
-    const Phases p = windowrender::phasesAt(c.seconds);
+    const Phases p = textmode::phasesAt(c.seconds);
     EXPECT_EQ(p.blinkShown, c.blink) << c.seconds;
     EXPECT_EQ(p.cursorShown, c.cursor) << c.seconds;
   }
 
   Screen plain;
-  EXPECT_LT(windowrender::nextPhaseChange(plain, 1.0), 0) << "nothing blinks: no reason to wake";
+  EXPECT_LT(textmode::nextPhaseChange(plain, 1.0), 0) << "nothing blinks: no reason to wake";
   Screen blinking;
   blinking.at(3, 3).attr.blink = true;
-  EXPECT_NEAR(windowrender::nextPhaseChange(blinking, 0.1), 16.0 / 70, 1e-9);
+  EXPECT_NEAR(textmode::nextPhaseChange(blinking, 0.1), 16.0 / 70, 1e-9);
   Screen cursor;
   cursor.cursorVisible = true;
-  EXPECT_NEAR(windowrender::nextPhaseChange(cursor, 0.1), 8.0 / 70, 1e-9);
-  EXPECT_NEAR(windowrender::nextPhaseChange(cursor, 8.0 / 70), 16.0 / 70, 1e-9);
+  EXPECT_NEAR(textmode::nextPhaseChange(cursor, 0.1), 8.0 / 70, 1e-9);
+  EXPECT_NEAR(textmode::nextPhaseChange(cursor, 8.0 / 70), 16.0 / 70, 1e-9);
   // The picture page has no blink and no cursor.
   cursor.graphicsMode = true;
-  EXPECT_LT(windowrender::nextPhaseChange(cursor, 0.1), 0);
+  EXPECT_LT(textmode::nextPhaseChange(cursor, 0.1), 0);
 }
 
-TEST(WindowRender, CellsBlinkingCellsAndTheCursor) {
+TEST(TextMode, CellsBlinkingCellsAndTheCursor) {
   Screen s;
   s.at(1, 1) = {'A', {14, 1, false}};
   s.at(2, 80) = {0x84, {15, 4, true}};
@@ -84,22 +84,22 @@ TEST(WindowRender, CellsBlinkingCellsAndTheCursor) {
   s.cursorColumn = 81;  // a pending wrap shows the cursor in column 80
   auto image = std::make_unique<Image>();
   for (const bool blinkShown : {true, false}) {
-    windowrender::render(s, {blinkShown, true}, *image);
+    textmode::render(s, {blinkShown, true}, *image);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 8; ++x) {
-        const bool a = windowfont::lit('A', x, y);
+        const bool a = vgafont::lit('A', x, y);
         EXPECT_EQ(at(*image, x, y), a ? 0xFFFFFF55u : 0xFF0000AAu) << x << "," << y;
-        const bool ae = blinkShown && windowfont::lit(0x84, x, y);
+        const bool ae = blinkShown && vgafont::lit(0x84, x, y);
         EXPECT_EQ(at(*image, 79 * 8 + x, 16 + y), ae ? 0xFFFFFFFFu : 0xFFAA0000u) << x << "," << y << " " << blinkShown;
         const bool underline = y == 13 || y == 14;
         EXPECT_EQ(at(*image, 79 * 8 + x, 24 * 16 + y), underline ? 0xFFAAAAAAu : 0xFF000000u) << x << "," << y;
       }
   }
-  windowrender::render(s, {true, false}, *image);
+  textmode::render(s, {true, false}, *image);
   EXPECT_EQ(at(*image, 79 * 8, 24 * 16 + 13), 0xFF000000u) << "the cursor's dark phase";
 }
 
-TEST(WindowRender, PicturePageDoubledWithTextOverIt) {
+TEST(TextMode, PicturePageDoubledWithTextOverIt) {
   Screen s;
   s.graphicsMode = true;
   s.graphics.palette[5] = {63, 0, 0};
@@ -109,7 +109,7 @@ TEST(WindowRender, PicturePageDoubledWithTextOverIt) {
   s.graphics.pixels[199 * 320 + 7] = 5;
   s.at(10, 40) = {'A', {15, 0, true}};  // text on the page does not blink
   auto image = std::make_unique<Image>();
-  windowrender::render(s, {false, false}, *image);
+  textmode::render(s, {false, false}, *image);
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) {
       EXPECT_EQ(at(*image, dx, dy), 0xFFFF0000u);
@@ -119,25 +119,25 @@ TEST(WindowRender, PicturePageDoubledWithTextOverIt) {
   EXPECT_EQ(at(*image, 2, 0), 0xFF000000u);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(at(*image, 39 * 8 + x, 9 * 16 + y), windowfont::lit('A', x, y) ? 0xFFFFFFFFu : 0xFF000000u);
+      EXPECT_EQ(at(*image, 39 * 8 + x, 9 * 16 + y), vgafont::lit('A', x, y) ? 0xFFFFFFFFu : 0xFF000000u);
 }
 
-TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
+TEST(TextMode, ChangedRowsCoverWhatLooksDifferent) {
   Screen a;
   Screen b = a;
   const Phases on{true, true};
   const Phases off{false, false};
-  auto span = windowrender::changedRows(a, on, b, on);
+  auto span = textmode::changedRows(a, on, b, on);
   EXPECT_GT(span.first, span.last);
   b.at(7, 3).ch = 'x';
   b.at(12, 80).attr.bg = 2;
-  span = windowrender::changedRows(a, on, b, on);
+  span = textmode::changedRows(a, on, b, on);
   EXPECT_EQ(span.first, 7);
   EXPECT_EQ(span.last, 12);
   // A blink turn changes only the rows with blinking cells.
   Screen c = a;
   c.at(20, 1).attr.blink = true;
-  span = windowrender::changedRows(c, on, c, off);
+  span = textmode::changedRows(c, on, c, off);
   EXPECT_EQ(span.first, 20);
   EXPECT_EQ(span.last, 20);
   // The cursor moving repaints where it was and where it is.
@@ -146,7 +146,7 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   d.cursorRow = 4;
   Screen e = d;
   e.cursorRow = 9;
-  span = windowrender::changedRows(d, on, e, on);
+  span = textmode::changedRows(d, on, e, on);
   EXPECT_EQ(span.first, 4);
   EXPECT_EQ(span.last, 9);
   // Any change of the picture is everything.
@@ -154,7 +154,7 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
   f.graphicsMode = true;
   Screen g = f;
   g.graphics.palette[200][0] = 1;
-  span = windowrender::changedRows(f, on, g, on);
+  span = textmode::changedRows(f, on, g, on);
   EXPECT_EQ(span.first, 1);
   EXPECT_EQ(span.last, 25);
 }
@@ -162,7 +162,7 @@ TEST(WindowRender, ChangedRowsCoverWhatLooksDifferent) {
 // Drawing only the rows that changed over the last image gives the image
 // a whole drawing would: in text mode, and on the picture page, where a
 // letter rubbed out must give its pixels back to the picture.
-TEST(WindowRender, ChangedRowsDrawnOverTheLastImageMatchAWholeDrawing) {
+TEST(TextMode, ChangedRowsDrawnOverTheLastImageMatchAWholeDrawing) {
   Screen text;
   text.at(3, 5) = {'A', {14, 1, true}};
   text.cursorVisible = true;
@@ -178,41 +178,16 @@ TEST(WindowRender, ChangedRowsDrawnOverTheLastImageMatchAWholeDrawing) {
     after.at(17, 80) = {0xDB, {12, 0, false}};
     after.cursorRow = 12;
     const Phases phases{false, true};
-    const windowrender::RowSpan rows = windowrender::changedRows(before, phases, after, phases);
+    const textmode::RowSpan rows = textmode::changedRows(before, phases, after, phases);
     EXPECT_EQ(rows.first, 3);
     EXPECT_EQ(rows.last, 17);
     auto partly = std::make_unique<Image>();
-    windowrender::render(before, phases, *partly);
-    windowrender::render(after, phases, *partly, rows);
+    textmode::render(before, phases, *partly);
+    textmode::render(after, phases, *partly, rows);
     auto wholly = std::make_unique<Image>();
-    windowrender::render(after, phases, *wholly);
+    textmode::render(after, phases, *wholly);
     EXPECT_TRUE(*partly == *wholly) << (before.graphicsMode ? "picture page" : "text");
   }
-}
-
-TEST(WindowRender, ImageFitsTheWindowByWholeMultiples) {
-  struct Case {
-    int w, h;
-    bool aspect;
-    windowrender::Rect fit;
-  };
-  const Case cases[] = {
-      {640, 400, false, {0, 0, 640, 400}},
-      {1280, 800, false, {0, 0, 1280, 800}},
-      {1920, 1200, false, {0, 0, 1920, 1200}},
-      {1919, 1200, false, {319, 200, 1280, 800}},  // not quite 3: 2, centred
-      {1920, 1080, false, {320, 140, 1280, 800}},
-      {3840, 2160, false, {320, 80, 3200, 2000}},  // a HiDPI output counts pixels
-      {700, 1000, false, {30, 300, 640, 400}},
-      {320, 400, false, {0, 100, 320, 200}},     // smaller: the same shape shrunk
-      {640, 480, true, {0, 0, 640, 480}},
-      {1920, 1080, true, {240, 0, 1440, 1080}},
-      {1920, 1440, true, {0, 0, 1920, 1440}},
-      {1280, 800, true, {107, 0, 1066, 800}},
-      {0, 0, false, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(windowrender::fitImage(c.w, c.h, c.aspect), c.fit) << c.w << "x" << c.h << (c.aspect ? " 4:3" : "");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// The 8 x 16 text-mode font of the window: one glyph for each code page 437
-// byte, taken from a console font at build time.
+// The VGA's 8 x 16 text-mode font: one glyph for each code page 437 byte,
+// taken from a console font at build time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace windowfont {
+namespace vgafont {
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 16;
@@ -17,4 +17,4 @@ const Glyph& glyph(unsigned char ch);
 // Whether pixel (x, y) of the character's glyph is set.
 inline bool lit(unsigned char ch, int x, int y) { return (glyph(ch)[static_cast<std::size_t>(y)] >> (7 - x)) & 1; }
 
-}  // namespace windowfont
+}  // namespace vgafont

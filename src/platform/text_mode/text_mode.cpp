@@ -1,12 +1,12 @@
-#include "platform/window/window_render.h"
+#include "platform/text_mode/text_mode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "platform/window/window_font.h"
+#include "platform/text_mode/vga_font.h"
 
-namespace windowrender {
+namespace textmode {
 
 namespace {
 
@@ -37,14 +37,14 @@ void drawCell(const Screen& screen, Phases phases, int row, int col, Image& imag
   const bool glyphShown = !(cell.attr.blink && !screen.graphicsMode && !phases.blinkShown);
   const bool cursorHere = showsCursor(screen) && phases.cursorShown && screen.cursorRow == row &&
                           cursorColumn(screen) == col;
-  const int left = (col - 1) * windowfont::kGlyphWidth;
-  const int top = (row - 1) * windowfont::kGlyphHeight;
-  const windowfont::Glyph& glyph = windowfont::glyph(cell.ch);
-  for (int y = 0; y < windowfont::kGlyphHeight; ++y) {
+  const int left = (col - 1) * vgafont::kGlyphWidth;
+  const int top = (row - 1) * vgafont::kGlyphHeight;
+  const vgafont::Glyph& glyph = vgafont::glyph(cell.ch);
+  for (int y = 0; y < vgafont::kGlyphHeight; ++y) {
     const bool underline = cursorHere && y >= kCursorFirstLine && y <= kCursorLastLine;
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
     Pixel* out = &image[static_cast<std::size_t>((top + y) * kImageWidth + left)];
-    for (int x = 0; x < windowfont::kGlyphWidth; ++x)
+    for (int x = 0; x < vgafont::kGlyphWidth; ++x)
       out[x] = underline || (glyphShown && ((bits >> (7 - x)) & 1)) ? fg : bg;
   }
 }
@@ -157,40 +157,4 @@ RowSpan changedRows(const Screen& before, Phases beforePhases, const Screen& aft
   return span;
 }
 
-Rect fitImage(int outputWidth, int outputHeight, bool aspect) {
-  const int w = kImageWidth;
-  const int h = aspect ? kImageWidth * 3 / 4 : kImageHeight;
-  if (outputWidth <= 0 || outputHeight <= 0) return {};
-  // Stretched rows are uneven at any size, so the stretched image takes all
-  // the room there is; otherwise whole multiples keep every pixel square.
-  const int k = aspect ? 0 : std::min(outputWidth / w, outputHeight / h);
-  Rect r;
-  if (k >= 1) {
-    r.w = w * k;
-    r.h = h * k;
-  } else if (static_cast<long long>(outputWidth) * h <= static_cast<long long>(outputHeight) * w) {
-    r.w = outputWidth;
-    r.h = static_cast<int>(static_cast<long long>(outputWidth) * h / w);
-  } else {
-    r.h = outputHeight;
-    r.w = static_cast<int>(static_cast<long long>(outputHeight) * w / h);
-  }
-  r.x = (outputWidth - r.w) / 2;
-  r.y = (outputHeight - r.h) / 2;
-  return r;
-}
-
-void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
-                int left, int top) {
-  for (int y = firstLine; y < endLine; ++y) {
-    const Pixel* src = &image[static_cast<std::size_t>(y) * kImageWidth];
-    std::uint32_t* out = destination + static_cast<std::ptrdiff_t>(top + y * k) * pitch + left;
-    for (int x = 0; x < kImageWidth; ++x)
-      for (int i = 0; i < k; ++i) *out++ = src[x];
-    const std::uint32_t* first = destination + static_cast<std::ptrdiff_t>(top + y * k) * pitch + left;
-    for (int j = 1; j < k; ++j)
-      std::copy(first, first + kImageWidth * k, destination + static_cast<std::ptrdiff_t>(top + y * k + j) * pitch + left);
-  }
-}
-
-}  // namespace windowrender
+}  // namespace textmode

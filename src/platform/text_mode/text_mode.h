@@ -1,6 +1,6 @@
-// What the window shows, worked out without SDL: the screen as a 640 x 400
-// image of text-mode pixels, the blink and cursor phases of the text mode,
-// and where the image stands in a window of a given size.
+// The PC's text mode, worked out without SDL: the screen as a 640 x 400
+// image of text-mode pixels in the VGA font and colours, and the blink and
+// cursor phases of the text mode. The window and the browser show it.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "core/screen.h"
 
-namespace windowrender {
+namespace textmode {
 
 inline constexpr int kImageWidth = 640;
 inline constexpr int kImageHeight = 400;
@@ -65,19 +65,4 @@ RowSpan changedRows(const Screen& before, Phases beforePhases, const Screen& aft
 // over the picture.
 void render(const Screen& screen, Phases phases, Image& image, RowSpan rows = {1, kRows});
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-// Where the image goes in an output of w x h pixels, centred: the largest
-// whole multiple that fits (an output too small for one gets the largest
-// rectangle of the same shape); with `aspect`, the largest 4:3 rectangle.
-Rect fitImage(int outputWidth, int outputHeight, bool aspect);
-
-// Copies image rows [firstLine, endLine) into 32-bit pixels (the
-// window's own, or a buffer), each pixel k x k, the image's top left at
-// (left, top) of the destination. `pitch` counts pixels, not bytes.
-void scaleLines(const Image& image, int firstLine, int endLine, int k, std::uint32_t* destination, int pitch,
-                int left, int top);
-
-}  // namespace windowrender
+}  // namespace textmode

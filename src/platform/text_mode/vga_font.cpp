@@ -1,8 +1,8 @@
-#include "platform/window/window_font.h"
+#include "platform/text_mode/vga_font.h"
 
 #include "core/cp437.h"
 
-namespace windowfont {
+namespace vgafont {
 
 namespace {
 
@@ -11,7 +11,7 @@ struct FontCodePoint {
   int glyph;
 };
 
-#include "window_font_data.inc"
+#include "vga_font_data.inc"
 
 constexpr int glyphFor(char32_t cp) {
   for (const FontCodePoint& p : kFontCodePoints)
@@ -37,4 +37,4 @@ constexpr std::array<Glyph, 256> kTable = buildTable();
 
 const Glyph& glyph(unsigned char ch) { return kTable[ch]; }
 
-}  // namespace windowfont
+}  // namespace vgafont
