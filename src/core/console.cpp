@@ -1,5 +1,6 @@
 #include "core/console.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/failure.h"
@@ -14,6 +15,7 @@ void Console::clear() {
     for (int c = 1; c <= kCols; ++c) screen_.at(r, c) = Cell{' ', attr_};
   screen_.cursorRow = 1;
   screen_.cursorColumn = 1;
+  current_ = {};
 }
 
 void Console::locate(int row, int column) {
@@ -34,6 +36,8 @@ void Console::setColor(int foreground, int background) {
 void Console::scrollUp() {
   for (int r = 1; r < 24; ++r) screen_.cells[r - 1] = screen_.cells[r];
   for (int c = 1; c <= kCols; ++c) screen_.at(24, c) = Cell{' ', attr_};
+  if (current_.row > 0) current_.row--;
+  if (current_.row == 0) current_ = {};
 }
 
 void Console::lineEnd() {
@@ -52,18 +56,33 @@ void Console::put(unsigned char c) {
   ++screen_.cursorColumn;
 }
 
-void Console::printText(std::string_view text, LineEnd end) {
-  const int length = static_cast<int>(text.size());
+void Console::fitItem(int length) {
   if (screen_.cursorColumn > 1 && length > 81 - screen_.cursorColumn) lineEnd();
+}
+
+void Console::printText(std::string_view text, LineEnd end) {
+  fitItem(static_cast<int>(text.size()));
   for (char c : text) put(static_cast<unsigned char>(c));
   if (end == LineEnd::Newline) lineEnd();
+}
+
+void Console::printCurrent(std::string_view text, LineEnd end) {
+  const int length = static_cast<int>(text.size());
+  fitItem(length);
+  // A text longer than the row goes on below: only its first row is named.
+  current_ = {screen_.cursorRow, screen_.cursorColumn, std::min(length, kCols + 1 - screen_.cursorColumn)};
+  printText(text, end);
 }
 
 void Console::printNumber(double value, Precision precision, LineEnd end) {
   printText(numberText(value, precision) + " ", end);
 }
 
-void Console::present() { host_.present(screen_); }
+void Console::present() {
+  if (current_ != toldCurrent_) host_.markCurrent(current_);
+  toldCurrent_ = current_;
+  host_.present(screen_);
+}
 
 double Console::monotonicSeconds() { return host_.monotonicSeconds(); }
 void Console::sleepFor(double seconds) { host_.sleepFor(seconds); }
@@ -198,6 +217,7 @@ void Console::resetScreen() {
   screen_.cursorColumn = 1;
   screen_.cursorVisible = false;
   screen_.graphicsMode = false;
+  current_ = {};
 }
 
 void Console::enterGraphicsMode() {

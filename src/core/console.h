@@ -12,9 +12,9 @@
 #include "core/random_source.h"
 #include "core/screen.h"
 
-class Host;
-
 enum class LineEnd { Newline, Semicolon };
+
+class Host;
 
 class Console {
  public:
@@ -28,6 +28,10 @@ class Console {
   void setColor(int foreground, int background);
 
   void printText(std::string_view text, LineEnd end = LineEnd::Newline);
+  // Prints as printText does, and names the cells printed to the host as
+  // the highlighted row of a menu, from the next present on until the
+  // screen is cleared or another row is named.
+  void printCurrent(std::string_view text, LineEnd end = LineEnd::Newline);
   void printNumber(double value, Precision precision, LineEnd end);
   // The precision follows the width of the value.
   void printNumber(float value, LineEnd end) { printNumber(value, Precision::Single, end); }
@@ -88,6 +92,8 @@ class Console {
   std::string waitForKey(const KeyOffer& offer);
   KeyOffer answerOffer() const;
   void put(unsigned char c);
+  // Starts a new line first when an item of this length would not fit.
+  void fitItem(int length);
   void lineEnd();
   void scrollUp();
   void eraseBack();
@@ -98,6 +104,8 @@ class Console {
   RandomSource random_;
   double toneEndsAt_ = 0;
   KeyOffer offer_;
+  CellSpan current_;      // the highlighted menu row on the screen
+  CellSpan toldCurrent_;  // as the host last heard it
 };
 
 // The answer item of a typed line, or nothing when the line has extra items

@@ -59,4 +59,19 @@ class Host {
   // What the coming key wait takes, told before it; a display with no keys
   // of its own ignores it.
   virtual void offerKeys(const KeyOffer& offer) { (void)offer; }
+
+  // Where the highlighted row of a menu is on the screen presented next,
+  // told just before that present (no cells: none is). The screen marks
+  // it by colour alone; a display with a screen reader names it the
+  // current item. The console tells it, from the menus' drawing.
+  virtual void markCurrent(CellSpan cells) { (void)cells; }
+
+  // How a replay stands, for a display that shows its controls: playing
+  // at `speed` times the recorded pace (0: without waiting), paused, or
+  // over, the game the player's. The screens never call it.
+  enum class ReplayState { Playing, Paused, Over };
+  virtual void showReplayState(ReplayState state, double speed) {
+    (void)state;
+    (void)speed;
+  }
 };

@@ -1,5 +1,5 @@
 // What the screens share: the opening of a screen with its key help line,
-// and the highlight of a menu moving with wrap-around.
+// a menu's rows and the highlight moving among them with wrap-around.
 #pragma once
 
 #include <string>
@@ -49,6 +49,18 @@ inline std::string padded(std::string_view text, std::size_t width) {
   std::string line(text);
   if (line.size() < width) line.append(width - line.size(), ' ');
   return line;
+}
+
+// One row of a menu at the cursor: in `highlight` when it is the chosen
+// one, else in dark grey. The colour is all the screen shows of the
+// choice; the chosen row is named to the host too, for a screen reader.
+inline void printMenuRow(Console& con, std::string_view text, bool chosen, LineEnd end = LineEnd::Newline,
+                         int highlight = 7) {
+  con.setColor(chosen ? highlight : 8);
+  if (chosen)
+    con.printCurrent(text, end);
+  else
+    con.printText(text, end);
 }
 
 // The highlighted row of a menu of rows 1..rows after Up and after Down.

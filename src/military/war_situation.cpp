@@ -125,9 +125,8 @@ void partialRedraw(Game& game) {
   }
 
   for (int t = 1; t <= kTaskCount; ++t) {
-    con.setColor(t == s.warTaskChoice ? 7 : 8);
     con.locate(4 + t, 60);
-    con.printText(translate(kTasks[t - 1].name));
+    printMenuRow(con, translate(kTasks[t - 1].name), t == s.warTaskChoice);
   }
   // The countries with their armies, left of the panel; the tasks act on
   // the chosen one.

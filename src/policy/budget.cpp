@@ -39,9 +39,9 @@ int barHeight(float share) {
 void drawLabels(Game& game) {
   Console& con = game.console;
   for (int c = 1; c <= 5; ++c) {
-    con.setColor(c == game.state.budgetMenuChoice ? 7 : 8);
     con.locate(22, kColumns[c].labelColumn);
-    con.printText(translate("budget column", kColumns[c].label), LineEnd::Semicolon);
+    printMenuRow(con, translate("budget column", kColumns[c].label), c == game.state.budgetMenuChoice,
+                 LineEnd::Semicolon);
   }
 }
 

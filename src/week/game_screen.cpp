@@ -193,9 +193,8 @@ void drawMenu(Game& game) {
   Console& con = game.console;
   con.setColor(7);
   for (int k = 1; k <= kActionCount; ++k) {
-    con.setColor(k == game.state.gameMenuChoice ? 7 : 8);
     con.locate(5 + k, 1);
-    con.printText(translate(kActions[k - 1].text));
+    printMenuRow(con, translate(kActions[k - 1].text), k == game.state.gameMenuChoice);
   }
   con.offerMenu({.firstRow = 6,
                  .count = kActionCount,

@@ -14,8 +14,9 @@
 struct ReplayOptions {
   // Recorded waits are divided by this; 0 does not wait at all.
   double speed = 1;
-  // The shown host's keys pause the replay (a second key goes on) and Esc
-  // hands the game to the player. Off where nobody is watching.
+  // The shown host's keys pause the replay (a second key goes on), "+"
+  // doubles its pace and Esc hands the game to the player. Off where
+  // nobody is watching.
   bool watchKeys = true;
   // At the end the player takes over; otherwise ReplayEnded is thrown.
   bool handOver = true;
@@ -39,6 +40,12 @@ class ReplayHost : public Host {
   Speaker& speaker() override { return shown_.speaker(); }
   void watchSize(SizeListener listener) override { shown_.watchSize(std::move(listener)); }
   void offerKeys(const KeyOffer& offer) override { shown_.offerKeys(offer); }
+  void markCurrent(CellSpan cells) override { shown_.markCurrent(cells); }
+
+  // The watcher's key that doubles the pace, up to kFastest times the
+  // recorded one.
+  static constexpr std::string_view kFasterKey = "+";
+  static constexpr double kFastest = 64;
 
   bool replaying() const { return !handedOver_; }
   // Events given to the game so far.
@@ -61,6 +68,8 @@ class ReplayHost : public Host {
   // Waits until the recorded time t is due at the chosen speed, watching
   // the shown host's keys.
   void pace(double t);
+  // Tells the title and the shown host how the replay stands.
+  void show(ReplayState state);
 
   Host& shown_;
   recording::Recording recording_;

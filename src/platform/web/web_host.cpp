@@ -62,6 +62,14 @@ EM_JS(void, page_offer_keys, (const char* letters, int number, const int* menus,
   Module.page.offerKeys({ letters: UTF8ToString(letters), number: !!number, menus: offered });
 });
 EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
+// The screen's 25 lines for the page's screen reader layer, with the
+// cells of the highlighted menu row (width 0: none).
+EM_JS(void, page_read_screen, (const char* text, int row, int column, int width), {
+  Module.page.readScreen(UTF8ToString(text), row, column, width);
+});
+EM_JS(void, page_game_language, (const char* code), { Module.page.gameLanguage(UTF8ToString(code)); });
+// 0 playing, 1 paused, 2 over; speed 0 is without waiting.
+EM_JS(void, page_replay_state, (int state, double speed), { Module.page.replayState(state, speed); });
 EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
 namespace {
@@ -101,10 +109,12 @@ class WebHost : public Host {
   void present(const Screen& screen) override {
     shown_ = screen;
     screenChanged_ = true;
+    presentedSinceWait_ = true;
     update();
   }
 
   std::string readKey(int timeoutMs) override {
+    tellReader(timeoutMs < 0 || timeoutMs >= kStandingWaitMs);
     const double deadline = timeoutMs < 0 ? -1 : monotonic() + timeoutMs / 1000.0;
     for (;;) {
       std::string key = takeKey();
@@ -134,6 +144,36 @@ class WebHost : public Host {
 
   // A replay names itself in the tab's title.
   void setTitle(std::string_view title) override { page_title(title.data(), static_cast<int>(title.size())); }
+  void markCurrent(CellSpan cells) override { current_ = cells; }
+  void showReplayState(ReplayState state, double speed) override {
+    page_replay_state(static_cast<int>(state), speed);
+  }
+
+  // The page's reader hears of the screen where it stands still: at a
+  // wait for a key as long as a player sees (a replay's waits at its
+  // pace too), or at a second wait in a row on the same text, so that it
+  // is not told every letter of a story typed a letter at a time, nor
+  // every screen of a replay without waits. A game that has ended stands
+  // still.
+  static constexpr int kStandingWaitMs = 200;
+  void tellReader(bool standing) {
+    bool stood = true;
+    if (presentedSinceWait_) {
+      presentedSinceWait_ = false;
+      std::string text = screenText(shown_);
+      if (text != waitText_ || current_ != waitCurrent_) {
+        stood = false;
+        waitText_ = std::move(text);
+        waitCurrent_ = current_;
+      }
+    }
+    if (!standing && !stood) return;
+    if (told_ && waitText_ == toldText_ && waitCurrent_ == toldCurrent_) return;
+    told_ = true;
+    toldText_ = waitText_;
+    toldCurrent_ = waitCurrent_;
+    page_read_screen(toldText_.c_str(), toldCurrent_.row, toldCurrent_.column, toldCurrent_.width);
+  }
 
  private:
   // Draws the rows whose pixels changed since the last time, in the
@@ -185,6 +225,15 @@ class WebHost : public Host {
 
   Screen& shown_ = lastShown;
   bool screenChanged_ = false;  // presented since the last paint
+  CellSpan current_;            // the highlighted menu row on the screen
+  // The reader's view: the text at the last wait for a key, and the one
+  // the page was last told.
+  bool presentedSinceWait_ = false;
+  std::string waitText_;
+  CellSpan waitCurrent_;
+  bool told_ = false;
+  std::string toldText_;
+  CellSpan toldCurrent_;
   std::unique_ptr<Screen> painted_;
   textmode::Phases paintedPhases_;
   std::unique_ptr<textmode::Image> image_ = std::make_unique<textmode::Image>();
@@ -215,14 +264,17 @@ EMSCRIPTEN_KEEPALIVE int valtakoura_save_problem(const char* bytes, int size) {
 
 void gameEnded(const Game& game) { page_ended(saveFileLines(game.state).c_str()); }
 
-int runInBrowser(const std::function<int(Host&)>& game) {
+int runInBrowser(std::string_view language, const std::function<int(Host&)>& game) {
   // Emscripten starts with a umask of 0777, so a save would be made
   // unreadable even to the game; there is no user here to inherit one from.
   ::umask(022);
   keepSavesWith(keepSaveInBrowser);
+  page_game_language(std::string(language).c_str());
   try {
     WebHost host;
-    return game(host);
+    const int status = game(host);
+    host.tellReader(true);
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valtakoura: %s\n", e.what());
     return 1;

@@ -7,24 +7,14 @@ const http = require('node:http');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, inContext, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen,
+  Game, QUIET, serve, start, stop, inContext, writeBuild, desktopReplay, saveLines, referenceScreen,
   referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({
-    'invasion.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec')),
-    'won.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'won.rec')),
-  });
-});
-after(async () => {
-  await server?.stop();
-  await browser?.close();
-});
-
+before(async () => ({ browser, server } = await start()));
+after(() => stop(browser, server));
 const withContext = (options, body) => inContext(browser, options, body);
 
 // The files IndexedDB holds for the page: { path: bytes }.

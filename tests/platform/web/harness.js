@@ -118,7 +118,20 @@ const writeBuild = (dir, build) => {
 // The panel's row of members once the first week has hired one.
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
-// A test's body in a browser profile of its own: its own IndexedDB.
+// The browser and the server a test file's tests share: the bundle with
+// the replay corpus's recordings beside it.
+const start = async () => {
+  const browser = await launch();
+  const recording = (name) => fs.readFileSync(path.join(repo, 'tests', 'replays', name));
+  const server = await serve({ 'invasion.rec': recording('invasion.rec'), 'won.rec': recording('won.rec') });
+  return { browser, server };
+};
+const stop = async (browser, server) => {
+  await server?.stop();
+  await browser?.close();
+};
+
+// Runs a test in a browser profile of its own: its own IndexedDB.
 const inContext = async (browser, options, body) => {
   const context = await browser.newContext(options);
   try {
@@ -305,6 +318,7 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, PANEL_MEMBERS, inContext, launch, program, serve, writeBuild, nativeGame, desktopReplay, saveLines,
+  Game, QUIET, PANEL_MEMBERS, launch, program, serve, start, stop, inContext, writeBuild, nativeGame, desktopReplay,
+  saveLines,
   referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

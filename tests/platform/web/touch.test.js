@@ -7,20 +7,13 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, inContext, launch, serve,
+  Game, QUIET, start, stop, inContext,
 } = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-after(async () => {
-  await server?.stop();
-  await browser?.close();
-});
-
+before(async () => ({ browser, server } = await start()));
+after(() => stop(browser, server));
 const withContext = (options, body) => inContext(browser, options, body);
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
@@ -242,7 +235,7 @@ describe('the play area on a phone', () => {
       [selector, box.x + box.width / 2, box.y + box.height / 2]);
     assert.ok(hit, `${selector} is covered`);
   };
-  const BAR = ['#fullscreen', '#mute', '#save-download', '#save-upload-label', '#recording-download', '#language'];
+  const BAR = ['#fullscreen', '#mute', '#save-download', '#save-upload-label', '#recording-download', '#share', '#language'];
   const KEYS = ['[data-key="Escape"]', '[data-key="ArrowUp"]', '[data-key="Enter"]', '#keyboard'];
 
   for (const [what, options, shots] of [['upright', PHONE, 'phone-upright'], ['sideways', SIDEWAYS, 'phone-sideways']]) {
@@ -277,6 +270,21 @@ describe('the play area on a phone', () => {
     }));
   }
 
+  for (const [what, options] of [['upright', PHONE], ['sideways', SIDEWAYS]]) {
+    test(`held ${what}, a replay's controls are in view beside a screen of the same size`, () =>
+      withContext(options, async (context) => {
+        const game = await Game.open(context, server.url);
+        await game.waitFor('UUSI PELI');
+        const width = async () => (await game.page.locator('#screen').boundingBox()).width;
+        const playing = await width();
+        await game.page.goto(`${server.url}?replay=won.rec&nosw`);
+        await game.page.waitForSelector('#replay:not([hidden])');
+        await game.page.waitForTimeout(100);
+        assert.equal(await width(), playing);
+        for (const control of ['#screen', '#replay-pause', '#replay-faster', '#replay-take-over']) await reachable(game, control);
+      }));
+  }
+
   test('full screen takes the screen with its keys', () => withContext(SIDEWAYS, async (context) => {
     const game = await Game.open(context, server.url);
     await game.waitFor('UUSI PELI');
@@ -303,14 +311,15 @@ describe('the page from the keyboard', () => {
         const style = getComputedStyle(document.activeElement);
         return { id: document.activeElement.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
       });
+      const controls = ['fullscreen', 'mute', 'save-download', 'save-upload-label', 'recording-download', 'share', 'language'];
       const order = [];
-      for (let i = 0; i < 6; i++) {
+      for (let i = 0; i < controls.length; i++) {
         await game.keys('Tab');
         order.push(await ring());
       }
-      assert.deepEqual(order.map((f) => f.id), ['fullscreen', 'mute', 'save-download', 'save-upload-label', 'recording-download', 'language']);
+      assert.deepEqual(order.map((f) => f.id), controls);
       assert.ok(order.every((f) => f.ring), JSON.stringify(order));
-      for (let i = 0; i < 6; i++) await game.keys('Shift+Tab');
+      for (let i = 0; i < controls.length; i++) await game.keys('Shift+Tab');
       assert.deepEqual(await ring(), { id: 'screen', ring: true });
       for (const key of ['F5', 'F12', 'Alt+ArrowLeft', 'Control+r', 'Control+ArrowDown']) {
         await game.page.evaluate(() => { window.taken = {}; });

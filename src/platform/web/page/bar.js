@@ -66,10 +66,16 @@ export const offerLanguages = (choose) => {
   });
 };
 
+const HINT_DISMISSED = 'valtakoura-hint-dismissed';
+
 // For a Finnish page in a browser that prefers another language: a link
-// to the game in that one, said in it (or in English).
-export const offerTranslation = () => {
-  if (currentLanguage() !== 'fi' || /^fi\b/i.test(navigator.language || '')) return;
+// to the game in that one, said in it (or in English). Not for a player
+// who chose Finnish, nor once put away.
+export const offerTranslation = (finnishChosen) => {
+  if (currentLanguage() !== 'fi' || /^fi\b/i.test(navigator.language || '') || finnishChosen) return;
+  try {
+    if (localStorage.getItem(HINT_DISMISSED)) return;
+  } catch { /* offered */ }
   const known = languages();
   const wanted = (navigator.languages || [navigator.language]).map((tag) => tag.split('-')[0].toLowerCase());
   const code = wanted.find((c) => c !== 'fi' && known.includes(c)) || (known.includes('en') ? 'en' : null);
@@ -82,7 +88,18 @@ export const offerTranslation = () => {
   const text = document.createElement('span');
   text.lang = code;
   text.textContent = `${trIn(code, 'Tämä peli on suomeksi;')} `;
-  hint.replaceChildren(text, link, '.');
+  const dismiss = document.createElement('button');
+  dismiss.id = 'hint-dismiss';
+  dismiss.lang = code;
+  dismiss.textContent = '\u00d7';
+  // TRANSLATORS: the button that puts away the offer of another language.
+  dismiss.setAttribute('aria-label', trIn(code, 'Piilota'));
+  dismiss.addEventListener('click', () => {
+    try { localStorage.setItem(HINT_DISMISSED, '1'); } catch { /* not kept */ }
+    hint.hidden = true;
+    focusScreen();
+  });
+  hint.replaceChildren(text, link, '. ', dismiss);
   hint.hidden = false;
 };
 

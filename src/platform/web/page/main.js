@@ -7,15 +7,18 @@ import {
   offerLanguages, offerTranslation, say, sayAlso, showBar,
 } from './bar.js';
 import * as keys from './keys.js';
+import { gameLanguage, readScreen } from './reader.js';
 import {
   gameOver, gameSaved, keyTaken, leave, mayLeave, newGame,
 } from './leaving.js';
 import {
-  RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
+  RECORDING, REPLAY, ReplayProblem, replaySource, replaying, showRecording,
 } from './replay.js';
+import { replayEnded, replayState } from './replay_controls.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
+import { shareFrom } from './share.js';
 import { stopTone, tone } from './sound.js';
 import { offerKeys, startTouch } from './touch.js';
 import {
@@ -70,7 +73,7 @@ const firstStart = () => {
   useLanguage(language);
   document.documentElement.lang = language;
   offerLanguages(chooseLanguage);
-  offerTranslation();
+  offerTranslation(rememberedLanguage() === 'fi');
   showBar();
   if (asked !== null && asked !== language) {
     sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
@@ -124,10 +127,16 @@ const page = {
     return refusal;
   },
 
+  // The screen for screen readers, where it stands still.
+  readScreen,
+  gameLanguage,
+  replayState,
+
   ended(saveText) {
     page.endSave = saveText;
     keys.closeKeys();
     gameOver();
+    replayEnded();
     say(tr('Peli on päättynyt.'));
     offerAgain();
   },
@@ -159,6 +168,7 @@ const start = async (again = false) => {
     }],
   });
   if (!again) firstStart();
+  shareFrom(game);
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over; it plays in the
   // language it was recorded in.
@@ -178,6 +188,7 @@ const start = async (again = false) => {
     args.push('--lang', language, '--record', RECORDING);
     if (params.has('nofoto')) args.push('NOFOTO');
   }
+  showRecording(replay ? REPLAY : RECORDING);
   fit();
   focusScreen();
   game.callMain(args);
