@@ -101,7 +101,13 @@ const page = {
     if (key) keyTaken();
     return key;
   },
-  offerKeys,
+
+  // At each wait for a key: what it takes, for the touch keys, and the
+  // screen where it stands still (else null), for screen readers.
+  keyWait(offer, screen) {
+    offerKeys(offer);
+    if (screen) readScreen(screen);
+  },
 
   showRows(memory, at, first, end) {
     showRows(memory, at, first, end);
@@ -127,8 +133,6 @@ const page = {
     return refusal;
   },
 
-  // The screen for screen readers, where it stands still.
-  readScreen,
   gameLanguage,
   replayState,
 

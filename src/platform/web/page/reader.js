@@ -71,7 +71,9 @@ const news = (before, after, current, currentBefore) => {
 
 // The screen as 25 lines of text, with the cells of the highlighted menu
 // row (width 0: none).
-export const readScreen = (text, row, column, width) => {
+export const readScreen = ({
+  text, row, column, width,
+}) => {
   const lines = text.split('\n').slice(0, ROWS).map((line) => line.trimEnd());
   while (lines.length < ROWS) lines.push('');
   const current = width > 0 && row >= 1 && row <= ROWS

@@ -36,7 +36,7 @@ const showOffered = () => {
   offered.replaceChildren(...keys);
 };
 
-// The game's host calls this before each wait for a key.
+// Told at each wait for a key (main.js keyWait).
 export const offerKeys = (next) => {
   const changed = next.letters !== offer.letters || next.number !== offer.number;
   offer = next;
