@@ -8,7 +8,7 @@
 
 #include "core/keys.h"
 #include "screen_test.h"
-#include "title/startup.h"
+#include "title/from_the_title.h"
 
 namespace {
 
@@ -39,12 +39,7 @@ TEST(CurrentRow, EachMenuNamesTheRowItsColourMarks) {
   for (const Case& c : cases) {
     HeadlessHost host;
     Game game(host);
-    initialiseGameState(game.state);
-    for (std::string_view k : c.keys) host.press(k);
-    try {
-      runProgram(game, "NOFOTO");
-    } catch (const ScriptExhausted&) {
-    }
+    playFromTheTitle(host, game, c.keys);
     const CellSpan told = host.current();
     const Screen& shown = host.shown();
     if (c.current.empty()) {

@@ -12,7 +12,7 @@
 #include "core/menu.h"
 #include "core/translation.h"
 #include "screen_test.h"
-#include "title/startup.h"
+#include "title/from_the_title.h"
 
 // Read in a failure's message.
 void PrintTo(const MenuOffer& m, std::ostream* out) {
@@ -81,12 +81,7 @@ TEST(KeyOfferTest, EachScreenOffersTheKeysItTakes) {
     useCatalogue(std::move(catalogue));
     HeadlessHost host;
     Game game(host);
-    initialiseGameState(game.state);
-    for (std::string_view k : c.keys) host.press(k);
-    try {
-      runProgram(game, "NOFOTO");
-    } catch (const ScriptExhausted&) {
-    }
+    playFromTheTitle(host, game, c.keys);
     const KeyOffer& got = host.offered();
     EXPECT_EQ(got.letters, c.letters) << c.what << "\n" << screenText(host.shown());
     EXPECT_EQ(got.number, c.number) << c.what << "\n" << screenText(host.shown());

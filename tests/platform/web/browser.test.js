@@ -42,6 +42,17 @@ const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) 
 // The save as IndexedDB holds it, as bytes, or null.
 const storedSave = async (page) => (await storedFiles(page))['/save/save1.tlk'] ?? null;
 
+// Says no to every question the page asks (confirm, beforeunload): the
+// kinds asked, in turn.
+const refuseDialogs = (page) => {
+  const asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.type());
+    dialog.dismiss().catch(() => {});
+  });
+  return asked;
+};
+
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
   test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
     // ?still holds the blink and the cursor where the reference has them.
@@ -356,11 +367,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
   test('the language list gives keys back to the game, and leaving an unsaved game asks first', () =>
     withContext({}, async (context) => {
       const game = await Game.open(context, server.url);
-      const asked = [];
-      game.page.on('dialog', (dialog) => {
-        asked.push(dialog.type());
-        dialog.dismiss().catch(() => {});
-      });
+      const asked = refuseDialogs(game.page);
       await game.waitFor('UUSI PELI');
       // Clicked and closed, the list takes no keys: they play, and the
       // screen has its focus back.
@@ -537,11 +544,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
   test('once the game has ended its keys are dropped, not queued, until it is played again', () =>
     withContext({}, async (context) => {
       const game = await Game.open(context, server.url);
-      const asked = [];
-      game.page.on('dialog', (dialog) => {
-        asked.push(dialog.type());
-        dialog.dismiss().catch(() => {});
-      });
+      const asked = refuseDialogs(game.page);
       await game.waitFor('UUSI PELI');
       await game.keys('ArrowUp', 'Enter'); // EXIT
       await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);

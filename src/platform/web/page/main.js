@@ -7,10 +7,11 @@ import {
   offerLanguages, offerTranslation, say, sayAlso, showBar,
 } from './bar.js';
 import * as keys from './keys.js';
-import { gameLanguage, readScreen } from './reader.js';
+import { chooseLanguage, finnishChosen, startLanguage } from './language.js';
 import {
-  gameOver, gameSaved, keyTaken, leave, mayLeave, newGame,
+  gameOver, gameSaved, keyTaken, newGame,
 } from './leaving.js';
+import { gameLanguage, readScreen } from './reader.js';
 import {
   RECORDING, REPLAY, ReplayProblem, replaySource, replaying, showRecording,
 } from './replay.js';
@@ -18,7 +19,7 @@ import { replayEnded, replayState } from './replay_controls.js';
 import { SAVE_DIR, mountSaves, storeSave, storedCount } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
-import { shareFrom } from './share.js';
+import './share.js';
 import { stopTone, tone } from './sound.js';
 import { offerKeys, startTouch } from './touch.js';
 import {
@@ -26,33 +27,6 @@ import {
 } from './words.js';
 
 const DATA_DIR = '/data';
-const LANGUAGE_KEY = 'valtakoura-lang';
-
-const rememberedLanguage = () => { try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; } };
-const remember = (code) => { try { localStorage.setItem(LANGUAGE_KEY, code); } catch { /* not kept */ } };
-const forget = () => { try { localStorage.removeItem(LANGUAGE_KEY); } catch { /* not kept */ } };
-
-// The address's language, else the one chosen before, else Finnish. One
-// there is no catalogue for is neither used nor remembered.
-const startLanguage = () => {
-  const known = languages();
-  const earlier = rememberedLanguage();
-  if (earlier !== null && !known.includes(earlier)) forget();
-  const asked = params.get('lang');
-  if (asked !== null && known.includes(asked)) {
-    remember(asked);
-    return asked;
-  }
-  params.delete('lang');
-  return known.includes(earlier) ? earlier : 'fi';
-};
-
-const chooseLanguage = (code) => {
-  if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos kieli vaihdetaan. Vaihdetaanko silti?'))) return;
-  remember(code);
-  params.set('lang', code);
-  leave(() => { location.search = params.toString(); });
-};
 
 // ?clock=SECONDS since midnight; anything else is said and left out.
 let fixedClock = null;
@@ -73,7 +47,7 @@ const firstStart = () => {
   useLanguage(language);
   document.documentElement.lang = language;
   offerLanguages(chooseLanguage);
-  offerTranslation(rememberedLanguage() === 'fi');
+  offerTranslation(finnishChosen());
   showBar();
   if (asked !== null && asked !== language) {
     sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
@@ -172,7 +146,6 @@ const start = async (again = false) => {
     }],
   });
   if (!again) firstStart();
-  shareFrom(game);
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over; it plays in the
   // language it was recorded in.

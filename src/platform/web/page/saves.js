@@ -142,13 +142,17 @@ export const mountSaves = async (running) => {
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') readAfresh(); });
 };
 
+// The bytes of a file of the game's, or null while there is none.
+export const gameFile = (path) => (game && game.FS.analyzePath(path).exists ? game.FS.readFile(path) : null);
+
 // A file of the game's, to the player's downloads.
 export const download = (path, name) => {
-  if (!game || !game.FS.analyzePath(path).exists) {
+  const bytes = gameFile(path);
+  if (!bytes) {
     say(tr('Ladattavaa ei vielä ole.'));
     return;
   }
-  const blob = new Blob([game.FS.readFile(path)], { type: 'application/octet-stream' });
+  const blob = new Blob([bytes], { type: 'application/octet-stream' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;

@@ -3,6 +3,7 @@
 import { say } from './bar.js';
 import { LARGEST_LINK, linkData } from './link.js';
 import { recordingOnShow } from './replay.js';
+import { gameFile } from './saves.js';
 import { showWords, tr } from './words.js';
 
 const share = document.createElement('button');
@@ -22,16 +23,13 @@ showWords(() => {
   sharedLink.setAttribute('aria-label', tr('Linkki peliin'));
 });
 
-let game = null;
-export const shareFrom = (running) => { game = running; };
-
 const shareLink = async () => {
-  const path = recordingOnShow();
-  if (!game || !game.FS.analyzePath(path).exists) {
+  const recording = gameFile(recordingOnShow());
+  if (!recording) {
     say(tr('Jaettavaa peliä ei vielä ole.'));
     return;
   }
-  const data = await linkData(game.FS.readFile(path));
+  const data = await linkData(recording);
   if (data.length > LARGEST_LINK) {
     say(tr('Peli on liian pitkä linkiksi: lataa sen nauhoitus.'));
     return;
