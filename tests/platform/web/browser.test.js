@@ -240,6 +240,15 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     await game.page.waitForURL(/replay=dropped/);
     await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
     assert.deepEqual(await ended(), desktop);
+
+    // Played again, the game is the player's own, and so is the recording downloaded.
+    await game.page.click('#again');
+    await game.waitFor('UUSI PELI');
+    await game.keys('Enter');
+    await game.waitFor('Eduskuntatalo');
+    const own = await game.download('#recording-download');
+    assert.match(own.toString('utf8'), /^valtakoura-recording /);
+    assert.ok(!own.equals(recording), 'the recording downloaded is the one replayed');
   }));
 
   test('?lang=en plays in English and the page remembers it', () => withContext({}, async (context) => {
@@ -377,8 +386,9 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.equal(await game.page.evaluate(() => document.activeElement.id), 'screen');
       assert.doesNotMatch(game.page.url(), /lang=/);
 
-      // With a game played, another language, a dropped recording and
-      // closing the page each ask; told no, the game goes on.
+      // With a game played, another language, a dropped recording, a
+      // shared link pasted into the address and closing the page each
+      // ask; told no, the game goes on.
       await game.page.selectOption('#language', 'en');
       await game.page.waitForTimeout(300);
       assert.deepEqual(asked, ['confirm']);
@@ -391,18 +401,24 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
       }, recording);
       await game.page.waitForTimeout(300);
+      await game.page.evaluate(() => {
+        window.stayed = true;
+        location.hash = 'replay=AAAA';
+      });
+      await game.page.waitForTimeout(300);
+      assert.equal(await game.page.evaluate(() => window.stayed), true, 'the pasted link reloaded the page');
       await game.page.close({ runBeforeUnload: true });
       await game.page.waitForTimeout(500);
-      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+      assert.deepEqual(asked, ['confirm', 'confirm', 'confirm', 'beforeunload']);
       assert.ok(!game.page.isClosed(), 'the page closed with its game unsaved');
-      assert.doesNotMatch(game.page.url(), /lang=|replay=/);
+      assert.doesNotMatch(new URL(game.page.url()).search, /lang=|replay=/);
 
       // Saved, the page closes without a word.
       await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       await game.page.close({ runBeforeUnload: true });
       await game.page.waitForEvent('close', { timeout: 5000 });
-      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+      assert.deepEqual(asked, ['confirm', 'confirm', 'confirm', 'beforeunload']);
     }));
 
   test('the address takes only what the README lists', () => withContext({}, async (context) => {
