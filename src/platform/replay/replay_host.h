@@ -76,10 +76,10 @@ class ReplayHost : public Host {
   ReplayOptions options_;
   std::size_t next_ = 0;
   bool handedOver_ = false;
-  double now_ = 0;          // the recorded time reached
-  double lastMono_ = 0;     // the steady clock last given to the game
-  double realStart_ = 0;    // the shown host's steady clock at time 0
-  double monoOffset_ = 0;   // after the hand-over: shown clock - given clock
+  double now_ = 0;         // the recorded time reached
+  double lastMono_ = 0;    // the steady clock last given to the game
+  double realStart_ = 0;   // the shown host's steady clock at time 0
+  double monoOffset_ = 0;  // after the hand-over: shown clock - given clock
   int outOfStepLine_ = 0;
   std::string outOfStepReason_;
 };

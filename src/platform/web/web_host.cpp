@@ -142,9 +142,7 @@ class WebHost : public Host {
   // Both are told the page at the wait for a key that follows, in one.
   void offerKeys(const KeyOffer& offer) override { offer_ = offer; }
   void markCurrent(CellSpan cells) override { current_ = cells; }
-  void showReplayState(ReplayState state, double speed) override {
-    page_replay_state(static_cast<int>(state), speed);
-  }
+  void showReplayState(ReplayState state, double speed) override { page_replay_state(static_cast<int>(state), speed); }
 
   // Tells the page of a wait for a key: what it takes, and the screen for
   // its reader where that stands still (`standing`: a wait as long as a
