@@ -15,7 +15,8 @@ import os
 import random
 import struct
 import sys
-import zlib
+
+from make_icon import area_sampled, encode_png  # one scaler and PNG writer for every icon
 
 W, H = 320, 200
 
@@ -65,65 +66,10 @@ def encode_pcx(pixels, palette):
     return bytes(out)
 
 
-def png_rows(rgb_rows):
-    """The rows' bytes, each filtered the way that leaves the least to store
-    (the smallest sum of its bytes taken as signed, as libpng chooses): the
-    icon is smooth gradients, which filtering makes mostly zeros."""
-    def paeth(a, b, c):
-        p = a + b - c
-        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-        return a if pa <= pb and pa <= pc else b if pb <= pc else c
-
-    out, above = bytearray(), None
-    for row in rgb_rows:
-        line = bytes(c for px in row for c in px)
-        up = above or bytes(len(line))
-        left = lambda i: line[i - 3] if i >= 3 else 0
-        corner = lambda i: up[i - 3] if i >= 3 else 0
-        candidates = [
-            bytes(line),
-            bytes((line[i] - left(i)) & 255 for i in range(len(line))),
-            bytes((line[i] - up[i]) & 255 for i in range(len(line))),
-            bytes((line[i] - (left(i) + up[i]) // 2) & 255 for i in range(len(line))),
-            bytes((line[i] - paeth(left(i), up[i], corner(i))) & 255 for i in range(len(line))),
-        ]
-        kind = min(range(5), key=lambda k: sum(b if b < 128 else 256 - b for b in candidates[k]))
-        out += bytes([kind]) + candidates[kind]
-        above = line
-    return bytes(out)
-
-
-def encode_png(rgb_rows):
-    """An 8-bit RGB PNG of the given rows of (r, g, b) pixels."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    height, width = len(rgb_rows), len(rgb_rows[0])
-    raw = png_rows(rgb_rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def icon(pixels, palette, left, top, side, size):
     """A square of the picture, side pixels wide, scaled to size by averaging
     the picture's pixels under each icon pixel (area sampling)."""
-    rows = []
-    for iy in range(size):
-        y0, y1 = iy * side / size, (iy + 1) * side / size
-        row = []
-        for ix in range(size):
-            x0, x1 = ix * side / size, (ix + 1) * side / size
-            total, acc = 0.0, [0.0, 0.0, 0.0]
-            for y in range(int(y0), math.ceil(y1)):
-                wy = min(y1, y + 1) - max(y0, y)
-                for x in range(int(x0), math.ceil(x1)):
-                    w = wy * (min(x1, x + 1) - max(x0, x))
-                    c = palette[pixels[(top + y) * W + left + x]]
-                    for k in range(3):
-                        acc[k] += w * c[k]
-                    total += w
-            row.append(tuple(round(a / total) for a in acc))
-        rows.append(row)
-    return rows
+    return area_sampled(lambda x, y: palette[pixels[(top + y) * W + left + x]], side, size)
 
 
 # 5 x 7 capitals for the title texts.

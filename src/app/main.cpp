@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
     }));
   }
 #ifdef VALTAKOURA_WEB
-  return finish(session, runInBrowser([&](Host& host) { return runGame(host, session, true, gameEnded); }));
+  return finish(session,
+                runInBrowser(session.language, [&](Host& host) { return runGame(host, session, true, gameEnded); }));
 #else
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {

@@ -1,17 +1,21 @@
 #include "core/console.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/failure.h"
 #include "core/host.h"
+#include "core/translation.h"
 
 Console::Console(Host& host) : host_(host) {}
 
 void Console::clear() {
+  offer_ = KeyOffer{};
   for (int r = 1; r <= 24; ++r)
     for (int c = 1; c <= kCols; ++c) screen_.at(r, c) = Cell{' ', attr_};
   screen_.cursorRow = 1;
   screen_.cursorColumn = 1;
+  current_ = {};
 }
 
 void Console::locate(int row, int column) {
@@ -32,6 +36,8 @@ void Console::setColor(int foreground, int background) {
 void Console::scrollUp() {
   for (int r = 1; r < 24; ++r) screen_.cells[r - 1] = screen_.cells[r];
   for (int c = 1; c <= kCols; ++c) screen_.at(24, c) = Cell{' ', attr_};
+  if (current_.row > 0) current_.row--;
+  if (current_.row == 0) current_ = {};
 }
 
 void Console::lineEnd() {
@@ -50,40 +56,71 @@ void Console::put(unsigned char c) {
   ++screen_.cursorColumn;
 }
 
-void Console::printText(std::string_view text, LineEnd end) {
-  const int length = static_cast<int>(text.size());
+void Console::fitItem(int length) {
   if (screen_.cursorColumn > 1 && length > 81 - screen_.cursorColumn) lineEnd();
+}
+
+void Console::printText(std::string_view text, LineEnd end) {
+  fitItem(static_cast<int>(text.size()));
   for (char c : text) put(static_cast<unsigned char>(c));
   if (end == LineEnd::Newline) lineEnd();
+}
+
+void Console::printCurrent(std::string_view text, LineEnd end) {
+  const int length = static_cast<int>(text.size());
+  fitItem(length);
+  // A text longer than the row goes on below: only its first row is named.
+  current_ = {screen_.cursorRow, screen_.cursorColumn, std::min(length, kCols + 1 - screen_.cursorColumn)};
+  printText(text, end);
 }
 
 void Console::printNumber(double value, Precision precision, LineEnd end) {
   printText(numberText(value, precision) + " ", end);
 }
 
-void Console::present() { host_.present(screen_); }
+void Console::present() {
+  if (current_ != toldCurrent_) host_.markCurrent(current_);
+  toldCurrent_ = current_;
+  host_.present(screen_);
+}
 
 double Console::monotonicSeconds() { return host_.monotonicSeconds(); }
 void Console::sleepFor(double seconds) { host_.sleepFor(seconds); }
 
+void Console::offerMenu(const MenuOffer& menu) {
+  for (MenuOffer& m : offer_.menus) {
+    if (m.firstRow == menu.firstRow && m.column == menu.column) {
+      m = menu;
+      return;
+    }
+  }
+  offer_.menus.push_back(menu);
+}
+
 std::string Console::pollKey() {
+  host_.offerKeys(offer_);
   present();
   return host_.readKey(0);
 }
 
-std::string Console::nextKey() {
+std::string Console::waitForKey(const KeyOffer& offer) {
+  host_.offerKeys(offer);
   present();
   std::string k;
   while (k.empty()) k = host_.readKey(-1);
   return k;
 }
 
+std::string Console::nextKey() { return waitForKey(offer_); }
+
 std::string Console::pollKeyFor(double seconds) {
+  host_.offerKeys(offer_);
   present();
   return host_.readKey(static_cast<int>(std::lround(seconds * 1000)));
 }
 
-void Console::waitKey() { nextKey(); }
+// Any key goes on: a menu still on the screen is not there to be chosen.
+void Console::waitKey() { waitForKey(KeyOffer{}); }
 
 void Console::eraseBack() {
   if (screen_.cursorColumn > 1) {
@@ -121,13 +158,33 @@ bool answerItem(std::string_view line, std::string& answer) {
   return true;
 }
 
+// A question shows its answers, as "(k/e)": those letters are offered;
+// anything else the game asks is a number.
+KeyOffer Console::answerOffer() const {
+  const std::string yes(yesLetter());
+  const std::string no(noLetter());
+  const std::string answers = "(" + yes + "/" + no + ")";
+  KeyOffer offer;
+  for (const auto& cells : screen_.cells) {
+    std::string text;
+    for (const Cell& cell : cells) text += static_cast<char>(cell.ch);
+    if (text.find(answers) != std::string::npos) {
+      offer.letters = yes + no;
+      return offer;
+    }
+  }
+  offer.number = true;
+  return offer;
+}
+
 std::string Console::inputLine(std::string_view prompt) {
   for (;;) {
     for (char c : prompt) put(static_cast<unsigned char>(c));
+    const KeyOffer asked = answerOffer();
     std::string line;
     screen_.cursorVisible = true;
     for (;;) {
-      const std::string k = nextKey();
+      const std::string k = waitForKey(asked);
       if (k == key::Enter) break;
       if (k == key::Backspace || k == "\x7f") {
         if (!line.empty()) {
@@ -153,12 +210,14 @@ std::string Console::inputLine(std::string_view prompt) {
 }
 
 void Console::resetScreen() {
+  offer_ = KeyOffer{};
   attr_ = Attr{};
   for (auto& row : screen_.cells) row.fill(Cell{});
   screen_.cursorRow = 1;
   screen_.cursorColumn = 1;
   screen_.cursorVisible = false;
   screen_.graphicsMode = false;
+  current_ = {};
 }
 
 void Console::enterGraphicsMode() {

@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/key_offer.h"
 #include "core/keys.h"
 #include "core/numbers.h"
 #include "core/random_source.h"
 #include "core/screen.h"
 
-class Host;
-
 enum class LineEnd { Newline, Semicolon };
+
+class Host;
 
 class Console {
  public:
@@ -27,6 +28,10 @@ class Console {
   void setColor(int foreground, int background);
 
   void printText(std::string_view text, LineEnd end = LineEnd::Newline);
+  // Prints as printText does, and names the cells printed to the host as
+  // the highlighted row of a menu, from the next present on until the
+  // screen is cleared or another row is named.
+  void printCurrent(std::string_view text, LineEnd end = LineEnd::Newline);
   void printNumber(double value, Precision precision, LineEnd end);
   // The precision follows the width of the value.
   void printNumber(float value, LineEnd end) { printNumber(value, Precision::Single, end); }
@@ -76,8 +81,19 @@ class Console {
   // Draws the screen on the host now (before a long computation, say).
   void present();
 
+  // What the screen offers a display that draws keys of its own, told to
+  // the host before each wait for a key; clear() and resetScreen() take it
+  // back. The letter keys its key line names:
+  void offerLetters(std::string_view letters) { offer_.letters = letters; }
+  // A menu as drawn now; one drawn before at its row and column is replaced.
+  void offerMenu(const MenuOffer& menu);
+
  private:
+  std::string waitForKey(const KeyOffer& offer);
+  KeyOffer answerOffer() const;
   void put(unsigned char c);
+  // Starts a new line first when an item of this length would not fit.
+  void fitItem(int length);
   void lineEnd();
   void scrollUp();
   void eraseBack();
@@ -87,6 +103,9 @@ class Console {
   Attr attr_;
   RandomSource random_;
   double toneEndsAt_ = 0;
+  KeyOffer offer_;
+  CellSpan current_;      // the highlighted menu row on the screen
+  CellSpan toldCurrent_;  // as the host last heard it
 };
 
 // The answer item of a typed line, or nothing when the line has extra items

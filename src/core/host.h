@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/key_offer.h"
 #include "core/screen.h"
 
 // Plays one tone at a time in the background.
@@ -54,4 +55,23 @@ class Host {
   // own (a window's, a terminal's); a host without one ignores it. The
   // screens never call it: a replay tells the watcher that it is one.
   virtual void setTitle(std::string_view title) { (void)title; }
+
+  // What the coming key wait takes, told before it; a display with no keys
+  // of its own ignores it.
+  virtual void offerKeys(const KeyOffer& offer) { (void)offer; }
+
+  // Where the highlighted row of a menu is on the screen presented next,
+  // told just before that present (no cells: none is). The screen marks
+  // it by colour alone; a display with a screen reader names it the
+  // current item. The console tells it, from the menus' drawing.
+  virtual void markCurrent(CellSpan cells) { (void)cells; }
+
+  // How a replay stands, for a display that shows its controls: playing
+  // at `speed` times the recorded pace (0: without waiting), paused, or
+  // over, the game the player's. The screens never call it.
+  enum class ReplayState { Playing, Paused, Over };
+  virtual void showReplayState(ReplayState state, double speed) {
+    (void)state;
+    (void)speed;
+  }
 };

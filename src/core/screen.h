@@ -62,6 +62,15 @@ struct GraphicsPage {
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
 };
 
+// Cells of one row of the screen: `width` from `row`, `column` (from 1).
+// A width of 0 is no cells.
+struct CellSpan {
+  int row = 0;
+  int column = 0;
+  int width = 0;
+  friend bool operator==(const CellSpan&, const CellSpan&) = default;
+};
+
 // A 6-bit palette component as 8 bits, so that 63 is full brightness.
 inline std::uint8_t eightBitComponent(std::uint8_t sixBit) {
   const int v = sixBit & 63;

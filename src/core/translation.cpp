@@ -402,14 +402,17 @@ bool sameLetter(std::string_view typed, std::string_view letter, bool capitalToo
 void useCatalogue(Catalogue catalogue) { activeCatalogue() = std::move(catalogue); }
 const Catalogue& currentCatalogue() { return activeCatalogue(); }
 
+// TRANSLATORS: the letter that answers yes to a "(k/e)" question.
+std::string_view yesLetter() { return TRC("answer", "k"); }
+// TRANSLATORS: the letter that answers no to a "(k/e)" question.
+std::string_view noLetter() { return TRC("answer", "e"); }
+
 bool isYes(std::string_view answer, Capital capital) {
-  // TRANSLATORS: the letter that answers yes to a "(k/e)" question.
-  return sameLetter(answer, TRC("answer", "k"), capital == Capital::Accepted);
+  return sameLetter(answer, yesLetter(), capital == Capital::Accepted);
 }
 
 bool isNo(std::string_view answer, Capital capital) {
-  // TRANSLATORS: the letter that answers no to a "(k/e)" question.
-  return sameLetter(answer, TRC("answer", "e"), capital == Capital::Accepted);
+  return sameLetter(answer, noLetter(), capital == Capital::Accepted);
 }
 
 bool isLetterKey(std::string_view pressed, std::string_view capital) { return sameLetter(pressed, capital, true); }

@@ -88,6 +88,9 @@ inline std::string_view translatePlural(std::string_view context, std::string_vi
 enum class Capital { Accepted, Refused };
 bool isYes(std::string_view answer, Capital capital = Capital::Accepted);
 bool isNo(std::string_view answer, Capital capital = Capital::Accepted);
+// The small letters themselves, as a question shows them: "(k/e)".
+std::string_view yesLetter();
+std::string_view noLetter();
 
 // Whether a pressed key is a screen's letter key (given as its capital,
 // e.g. TRC("army key", "K")), in either case.

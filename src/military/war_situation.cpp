@@ -125,10 +125,18 @@ void partialRedraw(Game& game) {
   }
 
   for (int t = 1; t <= kTaskCount; ++t) {
-    con.setColor(t == s.warTaskChoice ? 7 : 8);
     con.locate(4 + t, 60);
-    con.printText(translate(kTasks[t - 1].name));
+    printMenuRow(con, translate(kTasks[t - 1].name), t == s.warTaskChoice);
   }
+  // The countries with their armies, left of the panel; the tasks act on
+  // the chosen one.
+  con.offerMenu({.firstRow = 1, .count = kCountries, .column = 1, .width = 39, .chosen = target, .sideways = true});
+  con.offerMenu({.firstRow = 5,
+                 .count = kTaskCount,
+                 .column = 60,
+                 .width = 20,
+                 .chosen = static_cast<int>(s.warTaskChoice),
+                 .enter = true});
 }
 
 void makePeace(Game& game, int target) {

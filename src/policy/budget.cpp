@@ -4,6 +4,7 @@
 
 #include "core/cp437.h"
 #include "core/game.h"
+#include "core/menu.h"
 #include "core/translation.h"
 
 namespace {
@@ -38,9 +39,9 @@ int barHeight(float share) {
 void drawLabels(Game& game) {
   Console& con = game.console;
   for (int c = 1; c <= 5; ++c) {
-    con.setColor(c == game.state.budgetMenuChoice ? 7 : 8);
     con.locate(22, kColumns[c].labelColumn);
-    con.printText(translate("budget column", kColumns[c].label), LineEnd::Semicolon);
+    printMenuRow(con, translate("budget column", kColumns[c].label), c == game.state.budgetMenuChoice,
+                 LineEnd::Semicolon);
   }
 }
 
@@ -67,7 +68,7 @@ void redraw(Game& game) {
     con.printText(translate(note[i]));
   }
   con.locate(23, 1);
-  con.printText(TR("NUOLET | ESC"));
+  printKeyLine(con, TR("NUOLET | ESC"));
 
   con.locate(1, 1);
   con.printText("            ", LineEnd::Semicolon);

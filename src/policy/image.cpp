@@ -30,10 +30,10 @@ void drawProgrammes(Game& game) {
     con.printText("█"_cp, LineEnd::Semicolon);
   }
   for (int k = 1; k <= 5; ++k) {
-    con.setColor(k == s.imageMenuChoice ? 7 : 8);
     con.locate(5 + k, 1);
-    con.printText(translate(kLabels[k - 1]), LineEnd::Semicolon);
+    printMenuRow(con, translate(kLabels[k - 1]), k == s.imageMenuChoice, LineEnd::Semicolon);
   }
+  con.offerMenu({.firstRow = 6, .count = 5, .chosen = static_cast<int>(s.imageMenuChoice)});
 }
 
 void redraw(Game& game) {

@@ -50,10 +50,15 @@ void drawMenu(Game& game) {
   con.locate(16, 1);
   con.printText(padded(translate(t.costText), 13), LineEnd::Semicolon);
   for (int n = 1; n <= 6; ++n) {
-    con.setColor(n == s.sportsMenuChoice ? 7 : 8);
     con.locate(7 + n, 1);
-    con.printText(translate(kTournaments[n].label), LineEnd::Semicolon);
+    printMenuRow(con, translate(kTournaments[n].label), n == s.sportsMenuChoice, LineEnd::Semicolon);
   }
+  con.offerMenu({.firstRow = 8,
+                 .count = 6,
+                 .column = 1,
+                 .width = 40,
+                 .chosen = static_cast<int>(s.sportsMenuChoice),
+                 .enter = true});
 }
 
 void redraw(Game& game) {

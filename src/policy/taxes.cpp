@@ -58,11 +58,11 @@ void redraw(Game& game) {
   Console& con = game.console;
   beginScreen(con, TR("NUOLET | ESC"));
   for (int r = 1; r <= 3; ++r) {
-    con.setColor(r == s.taxMenuChoice ? 7 : 8);
-    con.printText(translate(kTaxRows[r].label), LineEnd::Semicolon);
+    printMenuRow(con, translate(kTaxRows[r].label), r == s.taxMenuChoice, LineEnd::Semicolon);
     con.printNumber(s.*kTaxRows[r].value, LineEnd::Semicolon);
     con.printText(translatePlural(kTaxRows[r].unit, s.*kTaxRows[r].value));
   }
+  con.offerMenu({.firstRow = 1, .count = 3, .chosen = static_cast<int>(s.taxMenuChoice)});
   con.setColor(7);
   con.locate(7, 1);
   drawHelp(con, static_cast<int>(s.taxMenuChoice));

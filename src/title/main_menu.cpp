@@ -87,8 +87,18 @@ void printAt(Console& con, int row, int column, int color, std::string_view text
 void drawMenuRows(Game& game) {
   GameState& s = game.state;
   for (int k = 1; k <= 5; ++k) s.mainMenuColor[k] = k == s.mainMenuChoice ? 2 : 8;
-  for (int k = 1; k <= 5; ++k)
-    printAt(game.console, 12 + k, 35, static_cast<int>(s.mainMenuColor[k]), translate(kMenuRows[k - 1]));
+  for (int k = 1; k <= 5; ++k) {
+    game.console.locate(12 + k, 35);
+    printMenuRow(game.console, translate(kMenuRows[k - 1]), k == s.mainMenuChoice, LineEnd::Newline,
+                 static_cast<int>(s.mainMenuColor[s.mainMenuChoice]));
+  }
+  // Inside the frame.
+  game.console.offerMenu({.firstRow = 13,
+                          .count = 5,
+                          .column = 33,
+                          .width = 14,
+                          .chosen = static_cast<int>(s.mainMenuChoice),
+                          .enter = true});
 }
 
 void drawTitleScreen(Game& game) {

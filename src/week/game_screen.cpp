@@ -193,10 +193,15 @@ void drawMenu(Game& game) {
   Console& con = game.console;
   con.setColor(7);
   for (int k = 1; k <= kActionCount; ++k) {
-    con.setColor(k == game.state.gameMenuChoice ? 7 : 8);
     con.locate(5 + k, 1);
-    con.printText(translate(kActions[k - 1].text));
+    printMenuRow(con, translate(kActions[k - 1].text), k == game.state.gameMenuChoice);
   }
+  con.offerMenu({.firstRow = 6,
+                 .count = kActionCount,
+                 .column = 1,
+                 .width = 38,
+                 .chosen = static_cast<int>(game.state.gameMenuChoice),
+                 .enter = true});
 }
 
 int conqueredCount(const GameState& s) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "screen_test.h"
 
 namespace {
@@ -147,6 +149,41 @@ TEST_F(ConsoleTest, ToneWaitsOnlyForTheToneBeforeIt) {
   console().tone(440, 0);
   EXPECT_EQ(host.toneLog().stops, 1);
   EXPECT_THROW(console().tone(36, 1), RuntimeFailure);
+}
+
+// The highlighted row a screen reader hears of: named at the next present,
+// where printText would have put the text, until a clear or a scroll
+// takes it away.
+TEST_F(ConsoleTest, TheCurrentRowReachesTheHostAtThePresentAndGoesWithTheScreen) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> draw;
+    CellSpan told;
+  };
+  const Case cases[] = {
+      {"at the cursor", [](Console& c) { c.locate(6, 3); c.printCurrent("Budjetti"); }, {6, 3, 8}},
+      {"moved to the next row by the fit rule",
+       [](Console& c) { c.locate(3, 76); c.printCurrent("Hyokkaa", LineEnd::Semicolon); }, {4, 1, 7}},
+      {"only its first row", [](Console& c) { c.locate(2, 1); c.printCurrent(std::string(90, 'x')); }, {2, 1, 80}},
+      {"another row named", [](Console& c) { c.printCurrent("a"); c.locate(9, 1); c.printCurrent("bb"); }, {9, 1, 2}},
+      {"gone with a clear", [](Console& c) { c.printCurrent("a"); c.clear(); }, {}},
+      {"gone with a reset", [](Console& c) { c.printCurrent("a"); c.resetScreen(); }, {}},
+      {"up one row with a scroll",
+       [](Console& c) { c.locate(5, 2); c.printCurrent("a"); c.locate(24, 1); c.printText("x"); }, {4, 2, 1}},
+      {"scrolled off the top",
+       [](Console& c) { c.locate(1, 1); c.printCurrent("a"); c.locate(24, 1); c.printText("x"); }, {}},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost h;
+    Console con(h);
+    con.locate(1, 1);
+    con.printCurrent("old");
+    con.present();
+    c.draw(con);
+    EXPECT_EQ(h.current(), (CellSpan{1, 1, 3})) << c.what << ": told before the present";
+    con.present();
+    EXPECT_EQ(h.current(), c.told) << c.what;
+  }
 }
 
 }  // namespace

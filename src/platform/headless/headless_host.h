@@ -65,8 +65,15 @@ class HeadlessHost : public Host {
   double monotonicSeconds() override { return now_; }
   void sleepFor(double seconds) override { now_ += seconds; }
   Speaker& speaker() override { return speaker_; }
+  void markCurrent(CellSpan cells) override { current_ = cells; }
+
+  void offerKeys(const KeyOffer& offer) override { offered_ = offer; }
 
   const Screen& shown() const { return shown_; }
+  // What the last key wait was told to offer.
+  const KeyOffer& offered() const { return offered_; }
+  // The highlighted menu row last named, as a screen reader hears of it.
+  CellSpan current() const { return current_; }
   int presents() const { return presents_; }
   ToneLog& toneLog() { return speaker_; }
 
@@ -79,6 +86,8 @@ class HeadlessHost : public Host {
   double timeOfDay_;
   double now_ = 0;
   Screen shown_;
+  KeyOffer offered_;
+  CellSpan current_;
   int presents_ = 0;
   int idlePolls_ = 0;
   std::function<std::string()> keySource_;

@@ -63,6 +63,9 @@ class Recorder : public Host {
   Speaker& speaker() override { return inner_.speaker(); }
   void watchSize(SizeListener listener) override { listener_ = std::move(listener); }
   void setTitle(std::string_view title) override { inner_.setTitle(title); }
+  void offerKeys(const KeyOffer& offer) override { inner_.offerKeys(offer); }
+  void markCurrent(CellSpan cells) override { inner_.markCurrent(cells); }
+  void showReplayState(ReplayState state, double speed) override { inner_.showReplayState(state, speed); }
 
  private:
   using Writer = std::function<void(std::string_view)>;

@@ -17,14 +17,30 @@ std::string replayTitle(std::string_view state) { return std::string(kGameTitle)
 
 ReplayHost::ReplayHost(Host& shown, recording::Recording recording, ReplayOptions options)
     : shown_(shown), recording_(std::move(recording)), options_(options), realStart_(shown.monotonicSeconds()) {
-  // TRANSLATORS: after the game's name in the title while a recording plays.
-  shown_.setTitle(replayTitle(TR("toistetaan")));
+  show(ReplayState::Playing);
+}
+
+void ReplayHost::show(ReplayState state) {
+  switch (state) {
+    case ReplayState::Playing:
+      // TRANSLATORS: after the game's name in the title while a recording plays.
+      shown_.setTitle(replayTitle(TR("toistetaan")));
+      break;
+    case ReplayState::Paused:
+      // TRANSLATORS: after the game's name in the title while a replay is paused.
+      shown_.setTitle(replayTitle(TR("tauolla")));
+      break;
+    case ReplayState::Over:
+      shown_.setTitle(kGameTitle);
+      break;
+  }
+  shown_.showReplayState(state, options_.speed);
 }
 
 void ReplayHost::handOver() {
   if (handedOver_) return;
   handedOver_ = true;
-  shown_.setTitle(kGameTitle);
+  show(ReplayState::Over);
   monoOffset_ = shown_.monotonicSeconds() - lastMono_;
   if (!options_.handOver) throw ReplayEnded();
 }
@@ -113,9 +129,19 @@ void ReplayHost::pace(double t) {
       handOver();
       return;
     }
+    if (k == kFasterKey) {
+      // From the point reached, which stays where it is.
+      if (options_.speed > 0 && options_.speed < kFastest) {
+        const double now = shown_.monotonicSeconds();
+        const double reached = (now - realStart_) * options_.speed;
+        options_.speed = std::min(options_.speed * 2, kFastest);
+        realStart_ = now - reached / options_.speed;
+        shown_.showReplayState(ReplayState::Playing, options_.speed);
+      }
+      continue;
+    }
     // Paused until the next key; the pause does not count as recorded time.
-    // TRANSLATORS: after the game's name in the title while a replay is paused.
-    shown_.setTitle(replayTitle(TR("tauolla")));
+    show(ReplayState::Paused);
     const double pausedAt = shown_.monotonicSeconds();
     std::string again;
     while (again.empty()) again = shown_.readKey(-1);
@@ -124,7 +150,7 @@ void ReplayHost::pace(double t) {
       handOver();
       return;
     }
-    shown_.setTitle(replayTitle(TR("toistetaan")));
+    show(ReplayState::Playing);
   }
 }
 

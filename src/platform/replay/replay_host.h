@@ -14,8 +14,9 @@
 struct ReplayOptions {
   // Recorded waits are divided by this; 0 does not wait at all.
   double speed = 1;
-  // The shown host's keys pause the replay (a second key goes on) and Esc
-  // hands the game to the player. Off where nobody is watching.
+  // The shown host's keys pause the replay (a second key goes on), "+"
+  // doubles its pace and Esc hands the game to the player. Off where
+  // nobody is watching.
   bool watchKeys = true;
   // At the end the player takes over; otherwise ReplayEnded is thrown.
   bool handOver = true;
@@ -38,6 +39,13 @@ class ReplayHost : public Host {
   void sleepFor(double seconds) override;
   Speaker& speaker() override { return shown_.speaker(); }
   void watchSize(SizeListener listener) override { shown_.watchSize(std::move(listener)); }
+  void offerKeys(const KeyOffer& offer) override { shown_.offerKeys(offer); }
+  void markCurrent(CellSpan cells) override { shown_.markCurrent(cells); }
+
+  // The watcher's key that doubles the pace, up to kFastest times the
+  // recorded one.
+  static constexpr std::string_view kFasterKey = "+";
+  static constexpr double kFastest = 64;
 
   bool replaying() const { return !handedOver_; }
   // Events given to the game so far.
@@ -60,16 +68,18 @@ class ReplayHost : public Host {
   // Waits until the recorded time t is due at the chosen speed, watching
   // the shown host's keys.
   void pace(double t);
+  // Tells the title and the shown host how the replay stands.
+  void show(ReplayState state);
 
   Host& shown_;
   recording::Recording recording_;
   ReplayOptions options_;
   std::size_t next_ = 0;
   bool handedOver_ = false;
-  double now_ = 0;          // the recorded time reached
-  double lastMono_ = 0;     // the steady clock last given to the game
-  double realStart_ = 0;    // the shown host's steady clock at time 0
-  double monoOffset_ = 0;   // after the hand-over: shown clock - given clock
+  double now_ = 0;         // the recorded time reached
+  double lastMono_ = 0;    // the steady clock last given to the game
+  double realStart_ = 0;   // the shown host's steady clock at time 0
+  double monoOffset_ = 0;  // after the hand-over: shown clock - given clock
   int outOfStepLine_ = 0;
   std::string outOfStepReason_;
 };

@@ -2,7 +2,7 @@
 # SHA-256 of each of FILES (names in DIR, ;-separated) and an id made of
 # them, so that each build is a new worker with a cache of its own.
 # With PRUNE on, whatever else DIR holds (a file of an earlier build) goes,
-# but for KEEP (names served beside the bundle that the worker leaves out).
+# but for the files named in KEEP: served, though not the worker's.
 #   cmake -DDIR=dist -DTEMPLATE=page/sw.js -DFILES="index.html;main.js;..." -P service_worker.cmake
 cmake_minimum_required(VERSION 3.20)
 set(files "")

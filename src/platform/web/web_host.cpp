@@ -11,7 +11,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/cp437.h"
 #include "core/failure.h"
 #include "core/game.h"
 #include "core/save_file.h"
@@ -50,6 +52,29 @@ EM_JS(void, page_tone, (double hz, double seconds), { Module.page.tone(hz, secon
 EM_JS(void, page_stop_tone, (), { Module.page.stopTone(); });
 EM_JS(void, page_title, (const char* title, int size), { document.title = UTF8ToString(title, size); });
 EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
+// At each wait for a key, what the page's own displays hear of it: what
+// it takes, for the touch keys (the letters in UTF-8, whether a number is
+// asked, each menu as seven numbers in MenuOffer's order); and for the
+// screen reader's layer the screen's 25 lines, with the cells of the
+// highlighted menu row (width 0: none), or no text where it has nothing
+// new to read.
+EM_JS(void, page_key_wait,
+      (const char* letters, int number, const int* menus, int menuCount, const char* text, int row, int column,
+       int width),
+      {
+        const offered = [];
+        for (let i = 0; i < menuCount; i++) {
+          const m = HEAP32.subarray((menus >> 2) + 7 * i, (menus >> 2) + 7 * i + 7);
+          offered.push({
+            firstRow: m[0], count: m[1], column: m[2], width: m[3], chosen: m[4], sideways: !!m[5], enter: !!m[6],
+          });
+        }
+        Module.page.keyWait({ letters: UTF8ToString(letters), number: !!number, menus: offered },
+                            text ? { text: UTF8ToString(text), row, column, width } : null);
+      });
+EM_JS(void, page_game_language, (const char* code), { Module.page.gameLanguage(UTF8ToString(code)); });
+// 0 playing, 1 paused, 2 over; speed 0 is without waiting.
+EM_JS(void, page_replay_state, (int state, double speed), { Module.page.replayState(state, speed); });
 EM_JS(double, page_phase_now, (), { return Module.page.phaseNow(); });
 
 namespace {
@@ -89,10 +114,12 @@ class WebHost : public Host {
   void present(const Screen& screen) override {
     shown_ = screen;
     screenChanged_ = true;
+    presentedSinceWait_ = true;
     update();
   }
 
   std::string readKey(int timeoutMs) override {
+    tellPage(timeoutMs < 0 || timeoutMs >= kStandingWaitMs);
     const double deadline = timeoutMs < 0 ? -1 : monotonic() + timeoutMs / 1000.0;
     for (;;) {
       std::string key = takeKey();
@@ -114,8 +141,51 @@ class WebHost : public Host {
 
   // A replay names itself in the tab's title.
   void setTitle(std::string_view title) override { page_title(title.data(), static_cast<int>(title.size())); }
+  // Both are told the page at the wait for a key that follows, in one.
+  void offerKeys(const KeyOffer& offer) override { offer_ = offer; }
+  void markCurrent(CellSpan cells) override { current_ = cells; }
+  void showReplayState(ReplayState state, double speed) override { page_replay_state(static_cast<int>(state), speed); }
+
+  // Tells the page of a wait for a key: what it takes, and the screen for
+  // its reader where that stands still (`standing`: a wait as long as a
+  // player sees). A game that has ended stands still.
+  static constexpr int kStandingWaitMs = 200;
+  void tellPage(bool standing) {
+    std::vector<int> menus;
+    for (const MenuOffer& m : offer_.menus)
+      menus.insert(menus.end(), {m.firstRow, m.count, m.column, m.width, m.chosen, m.sideways, m.enter});
+    const bool news = readerNews(standing);
+    page_key_wait(cp437::toUtf8(offer_.letters).c_str(), offer_.number, menus.data(),
+                  static_cast<int>(offer_.menus.size()), news ? toldText_.c_str() : nullptr, toldCurrent_.row,
+                  toldCurrent_.column, toldCurrent_.width);
+  }
 
  private:
+  // Whether the reader is to hear of the screen (then toldText_ and
+  // toldCurrent_): where it stands still and has changed since it last
+  // heard, at a standing wait or at a second wait in a row on the same
+  // text, so that it is not told every letter of a story typed a letter
+  // at a time, nor every screen of a replay without waits (a replay's
+  // waits at its pace are standing ones).
+  bool readerNews(bool standing) {
+    bool stood = true;
+    if (presentedSinceWait_) {
+      presentedSinceWait_ = false;
+      std::string text = screenText(shown_);
+      if (text != waitText_ || current_ != waitCurrent_) {
+        stood = false;
+        waitText_ = std::move(text);
+        waitCurrent_ = current_;
+      }
+    }
+    if (!standing && !stood) return false;
+    if (told_ && waitText_ == toldText_ && waitCurrent_ == toldCurrent_) return false;
+    told_ = true;
+    toldText_ = waitText_;
+    toldCurrent_ = waitCurrent_;
+    return true;
+  }
+
   // Draws the rows whose pixels changed since the last time, in the
   // phases of the blink and the cursor now, and hands the canvas the
   // rectangle of pixels that changed in them: a cursor's turn is its two
@@ -180,6 +250,16 @@ class WebHost : public Host {
 
   Screen& shown_ = lastShown;
   bool screenChanged_ = false;  // presented since the last paint
+  KeyOffer offer_;              // what the next wait for a key takes
+  CellSpan current_;            // the highlighted menu row on the screen
+  // The reader's view: the text at the last wait for a key, and the one
+  // the page was last told.
+  bool presentedSinceWait_ = false;
+  std::string waitText_;
+  CellSpan waitCurrent_;
+  bool told_ = false;
+  std::string toldText_;
+  CellSpan toldCurrent_;
   std::unique_ptr<Screen> painted_;
   textmode::Phases paintedPhases_;
   // Left as they come (a megabyte each to clear for nothing): the first
@@ -213,7 +293,7 @@ EMSCRIPTEN_KEEPALIVE int valtakoura_save_problem(const char* bytes, int size) {
 
 void gameEnded(const Game& game) { page_ended(saveFileLines(game.state).c_str()); }
 
-int runInBrowser(const std::function<int(Host&)>& game) {
+int runInBrowser(std::string_view language, const std::function<int(Host&)>& game) {
   // Emscripten starts with a umask of 0777, so a save would be made
   // unreadable even to the game; there is no user here to inherit one from.
   ::umask(022);
@@ -222,9 +302,12 @@ int runInBrowser(const std::function<int(Host&)>& game) {
   // everything that allocates would have to be ready to wait
   // (tools/wait_paths.py).
   keepSavesWith([] { keepSaveInBrowser(); });
+  page_game_language(std::string(language).c_str());
   try {
     WebHost host;
-    return game(host);
+    const int status = game(host);
+    host.tellPage(true);
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "valtakoura: %s\n", e.what());
     return 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "core/host.h"
 
@@ -14,5 +15,6 @@ struct Game;
 // Tells the page that the game has ended, with the save text of its state.
 void gameEnded(const Game& game);
 
-// Runs the game in the page. Returns the game's exit status.
-int runInBrowser(const std::function<int(Host&)>& game);
+// Runs the game in the page, its texts in `language`. Returns the game's
+// exit status.
+int runInBrowser(std::string_view language, const std::function<int(Host&)>& game);

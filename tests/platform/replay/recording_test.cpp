@@ -480,4 +480,48 @@ TEST(ReplayHostTest, TheTitleSaysReplayingPausedAndWhoseGame) {
   }
 }
 
+// A watcher whose display shows the replay's controls: each state told.
+struct ControlledHost : HeadlessHost {
+  ControlledHost() : HeadlessHost(50000.0) {}
+  void showReplayState(ReplayState state, double speed) override { states.emplace_back(state, speed); }
+  std::vector<std::pair<ReplayState, double>> states;
+};
+
+TEST(ReplayHostTest, PlusDoublesThePaceFromWhereTheReplayIs) {
+  using State = Host::ReplayState;
+  ControlledHost w;
+  // "+" at once, and again once "a" has come.
+  w.press(ReplayHost::kFasterKey);
+  int asked = 0;
+  ReplayHost replay(w, parsed("key 2.0 a\nkey 10.0 b\n"), {.speed = 1});
+  EXPECT_EQ(replay.readKey(-1), "a");
+  EXPECT_NEAR(w.monotonicSeconds(), 1.0, 0.002);
+  w.setKeySource([&]() -> std::string { return asked++ == 0 ? std::string(ReplayHost::kFasterKey) : ""; });
+  EXPECT_EQ(replay.readKey(-1), "b");
+  // The eight recorded seconds left at four times the pace.
+  EXPECT_NEAR(w.monotonicSeconds(), 3.0, 0.002);
+  EXPECT_TRUE(replay.replaying());
+  const std::vector<std::pair<State, double>> told = {{State::Playing, 1}, {State::Playing, 2}, {State::Playing, 4}};
+  EXPECT_EQ(w.states, told);
+
+  // No faster than the fastest; without waits it stays so; a pause and
+  // the hand-over are told too.
+  ControlledHost fast;
+  for (int i = 0; i < 8; ++i) fast.press(ReplayHost::kFasterKey);
+  fast.press("x");
+  fast.press("\x1b");
+  ReplayHost fastest(fast, parsed("key 100.0 a\n"), {.speed = 1});
+  fast.press("q");
+  EXPECT_EQ(fastest.readKey(-1), "q");
+  ASSERT_EQ(fast.states.size(), 9u);
+  EXPECT_EQ(fast.states[6], std::make_pair(State::Playing, ReplayHost::kFastest));
+  EXPECT_EQ(fast.states[7].first, State::Paused);
+  EXPECT_EQ(fast.states[8].first, State::Over);
+  ControlledHost still;
+  still.press(ReplayHost::kFasterKey);
+  ReplayHost atOnce(still, parsed("key 100.0 a\n"), {.speed = 0});
+  EXPECT_EQ(atOnce.readKey(-1), "a");
+  EXPECT_EQ(still.states, (std::vector<std::pair<State, double>>{{State::Playing, 0}}));
+}
+
 }  // namespace

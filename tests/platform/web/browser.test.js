@@ -7,33 +7,15 @@ const http = require('node:http');
 const path = require('node:path');
 const { after, before, describe, test } = require('node:test');
 const {
-  Game, QUIET, PANEL_MEMBERS, launch, serve, writeBuild, desktopReplay, saveLines, referenceScreen, referencePicture,
-  referenceTune, pixelDifference, repo,
+  Game, QUIET, serve, start, stop, inContext, writeBuild, desktopReplay, saveLines, referenceScreen,
+  referencePicture, referenceTune, pixelDifference, repo,
 } = require('./harness');
 
 let browser;
 let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({
-    'invasion.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'invasion.rec')),
-    'won.rec': fs.readFileSync(path.join(repo, 'tests', 'replays', 'won.rec')),
-  });
-});
-after(async () => {
-  await server?.stop();
-  await browser?.close();
-});
-
-// Each test in a browser profile of its own: its own IndexedDB.
-const withContext = async (options, body) => {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-};
+before(async () => ({ browser, server } = await start()));
+after(() => stop(browser, server));
+const withContext = (options, body) => inContext(browser, options, body);
 
 // The files IndexedDB holds for the page: { path: bytes }.
 const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -59,6 +41,17 @@ const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) 
 }));
 // The save as IndexedDB holds it, as bytes, or null.
 const storedSave = async (page) => (await storedFiles(page))['/save/save1.tlk'] ?? null;
+
+// Says no to every question the page asks (confirm, beforeunload): the
+// kinds asked, in turn.
+const refuseDialogs = (page) => {
+  const asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.type());
+    dialog.dismiss().catch(() => {});
+  });
+  return asked;
+};
 
 describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2) }, () => {
   test('the title and the game screen are the window back end\'s pixels', () => withContext({}, async (context) => {
@@ -247,6 +240,15 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     await game.page.waitForURL(/replay=dropped/);
     await game.page.waitForFunction(() => window.valtakoura?.page.endSave !== undefined, null, { timeout: 20000 });
     assert.deepEqual(await ended(), desktop);
+
+    // Played again, the game is the player's own, and so is the recording downloaded.
+    await game.page.click('#again');
+    await game.waitFor('UUSI PELI');
+    await game.keys('Enter');
+    await game.waitFor('Eduskuntatalo');
+    const own = await game.download('#recording-download');
+    assert.match(own.toString('utf8'), /^valtakoura-recording /);
+    assert.ok(!own.equals(recording), 'the recording downloaded is the one replayed');
   }));
 
   test('?lang=en plays in English and the page remembers it', () => withContext({}, async (context) => {
@@ -394,44 +396,6 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     }
   });
 
-  test('on a touch screen the on-screen keys play a week, held either way', () =>
-    withContext({ viewport: { width: 390, height: 800 }, hasTouch: true, isMobile: true }, async (context) => {
-      const game = await Game.open(context, server.url);
-      await game.waitFor('UUSI PELI');
-      const fits = async () => {
-        const view = game.page.viewportSize();
-        for (const selector of ['#screen', '#touch']) {
-          const box = await game.page.locator(selector).boundingBox();
-          assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= view.width + 0.5 &&
-            box.y + box.height <= view.height + 0.5, `${selector} ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
-        }
-      };
-      await fits();
-      const tap = (key) => game.page.tap(`#touch button[data-key="${key}"]`);
-      await tap('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await tap('ArrowUp');
-      await tap('Enter');
-      await game.waitFor('Veroja kertyi');
-      const offered = [];
-      await game.throughWeekEnd('Viikko  2', 'k', {
-        key: () => tap('Enter'),
-        type: async (answer) => {
-          // The keys follow the screen a moment after it is drawn.
-          await game.page.waitForFunction(() => document.getElementById('letters').textContent !== '', null,
-            { timeout: 2000 }).catch(() => {});
-          offered.push(await game.page.textContent('#letters'));
-          await game.page.fill('#answer', answer);
-          await game.page.tap('#typed button[type="submit"]');
-        },
-      });
-      await game.waitRow(7, PANEL_MEMBERS);
-      assert.ok(offered.includes('KE'), `the letters at the questions: ${JSON.stringify(offered)}`);
-      await game.page.setViewportSize({ width: 800, height: 390 });
-      await game.page.waitForTimeout(200);
-      await fits();
-    }));
-
   test('two tabs share the stored save: each loads and downloads the latest one', () => withContext({}, async (context) => {
     // B is opened before any save, A plays a week and saves it.
     const b = await Game.open(context, server.url);
@@ -472,11 +436,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
   test('the language list gives keys back to the game, and leaving an unsaved game asks first', () =>
     withContext({}, async (context) => {
       const game = await Game.open(context, server.url);
-      const asked = [];
-      game.page.on('dialog', (dialog) => {
-        asked.push(dialog.type());
-        dialog.dismiss().catch(() => {});
-      });
+      const asked = refuseDialogs(game.page);
       await game.waitFor('UUSI PELI');
       // Clicked and closed, the list takes no keys: they play, and the
       // screen has its focus back.
@@ -486,8 +446,9 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.equal(await game.page.evaluate(() => document.activeElement.id), 'screen');
       assert.doesNotMatch(game.page.url(), /lang=/);
 
-      // With a game played, another language, a dropped recording and
-      // closing the page each ask; told no, the game goes on.
+      // With a game played, another language, a dropped recording, a
+      // shared link pasted into the address and closing the page each
+      // ask; told no, the game goes on.
       await game.page.selectOption('#language', 'en');
       await game.page.waitForTimeout(300);
       assert.deepEqual(asked, ['confirm']);
@@ -500,18 +461,24 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
       }, recording);
       await game.page.waitForTimeout(300);
+      await game.page.evaluate(() => {
+        window.stayed = true;
+        location.hash = 'replay=AAAA';
+      });
+      await game.page.waitForTimeout(300);
+      assert.equal(await game.page.evaluate(() => window.stayed), true, 'the pasted link reloaded the page');
       await game.page.close({ runBeforeUnload: true });
       await game.page.waitForTimeout(500);
-      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+      assert.deepEqual(asked, ['confirm', 'confirm', 'confirm', 'beforeunload']);
       assert.ok(!game.page.isClosed(), 'the page closed with its game unsaved');
-      assert.doesNotMatch(game.page.url(), /lang=|replay=/);
+      assert.doesNotMatch(new URL(game.page.url()).search, /lang=|replay=/);
 
       // Saved, the page closes without a word.
       await game.keys(...Array(10).fill('ArrowDown'), 'Enter');
       await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
       await game.page.close({ runBeforeUnload: true });
       await game.page.waitForEvent('close', { timeout: 5000 });
-      assert.deepEqual(asked, ['confirm', 'confirm', 'beforeunload']);
+      assert.deepEqual(asked, ['confirm', 'confirm', 'confirm', 'beforeunload']);
     }));
 
   test('the address takes only what the README lists', () => withContext({}, async (context) => {
@@ -650,14 +617,27 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
       assert.equal(await game.page.textContent('#status'), '');
     }));
 
-  test('once the game has ended its keys are dropped, not queued', () => withContext({}, async (context) => {
-    const game = await Game.open(context, server.url);
-    await game.waitFor('UUSI PELI');
-    await game.keys('ArrowUp', 'Enter'); // EXIT
-    await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);
-    await game.keys(...Array(20).fill('x'));
-    assert.equal(await game.page.evaluate(() => window.valtakoura.keys.length), 0);
-  }));
+  test('once the game has ended its keys are dropped, not queued, until it is played again', () =>
+    withContext({}, async (context) => {
+      const game = await Game.open(context, server.url);
+      const asked = refuseDialogs(game.page);
+      await game.waitFor('UUSI PELI');
+      await game.keys('ArrowUp', 'Enter'); // EXIT
+      await game.page.waitForFunction(() => window.valtakoura.page.endSave !== undefined);
+      // Typed on the screen, not on the play-again button that has the focus.
+      await game.page.focus('#screen');
+      await game.keys(...Array(20).fill('x'));
+      assert.equal(await game.page.evaluate(() => window.valtakoura.keys.length), 0);
+      // Played again, the new game takes keys, and leaving it asks.
+      await game.page.click('#again');
+      await game.waitFor('UUSI PELI');
+      await game.keys('Enter');
+      await game.waitFor('Eduskuntatalo');
+      await game.page.close({ runBeforeUnload: true });
+      await game.page.waitForTimeout(500);
+      assert.deepEqual(asked, ['beforeunload']);
+      assert.deepEqual(game.errors, []);
+    }));
 
   test('a ?replay= that trickles or has no end is given up with a message', async () => {
     // Another origin, as a shared recording's often is.

@@ -123,6 +123,29 @@ const writeBuild = (dir, build) => {
 // The panel's row of members once the first week has hired one.
 const PANEL_MEMBERS = 'Kansanedustajat                        Kansanedustajia        1 kpl';
 
+// The browser and the server a test file's tests share: the bundle with
+// the replay corpus's recordings beside it.
+const start = async () => {
+  const browser = await launch();
+  const recording = (name) => fs.readFileSync(path.join(repo, 'tests', 'replays', name));
+  const server = await serve({ 'invasion.rec': recording('invasion.rec'), 'won.rec': recording('won.rec') });
+  return { browser, server };
+};
+const stop = async (browser, server) => {
+  await server?.stop();
+  await browser?.close();
+};
+
+// Runs a test in a browser profile of its own: its own IndexedDB.
+const inContext = async (browser, options, body) => {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+};
+
 // One page of the game, read through the text of the screen the page
 // exposes. Every wait fails with the screen as it was.
 class Game {
@@ -300,6 +323,7 @@ const pixelDifference = (got, want) => {
 };
 
 module.exports = {
-  Game, QUIET, PANEL_MEMBERS, launch, program, serve, writeBuild, nativeGame, desktopReplay, saveLines, referenceScreen,
-  referencePicture, referenceTune, pixelDifference, slowdown, repo,
+  Game, QUIET, PANEL_MEMBERS, launch, program, serve, start, stop, inContext, writeBuild, nativeGame, desktopReplay,
+  saveLines,
+  referenceScreen, referencePicture, referenceTune, pixelDifference, slowdown, repo,
 };

@@ -10,3 +10,7 @@ export const params = new URLSearchParams(location.search);
 // change it (another language, a dropped recording).
 export const refused = [...new Set([...params.keys()].filter((name) => !TAKEN.has(name)))];
 for (const name of refused) params.delete(name);
+
+// The fragment carries what is too large for a query, and never reaches a
+// server: #replay=DATA, a whole recording (a game shared as a link).
+export const fragment = new URLSearchParams(location.hash.slice(1));

@@ -1,6 +1,6 @@
 // The bar under the screen, its words, and the status line where the page
 // says what happened.
-import { keyDown } from './keys.js';
+import { gamesKey, keyDown } from './keys.js';
 import { focusScreen } from './screen.js';
 import {
   currentLanguage, languages, showWords, tr, trIn, trcIn,
@@ -26,6 +26,9 @@ showWords(() => {
   // TRANSLATORS: the language list's name for screen readers.
   select.setAttribute('aria-label', tr('kieli'));
 });
+
+// The file input is hidden: its button is in the Tab order like the rest.
+document.getElementById('save-upload-label').addEventListener('click', () => document.getElementById('save-upload').click());
 
 // The keys go back to the game after a button.
 bar.addEventListener('click', (e) => {
@@ -53,19 +56,26 @@ export const offerLanguages = (choose) => {
   });
   // Once closed the list would take arrows and letters as its own and
   // change the language at once: they are the game's keys, and give the
-  // screen its focus back. Space, Alt with an arrow and F4 open the list.
+  // screen its focus back. Space, Alt with an arrow and F4 open the list;
+  // Tab, Shift and the other keys the game never reads stay the browser's.
   select.addEventListener('keydown', (e) => {
-    if (e.key === ' ' || e.key === 'F4' || e.key === 'Tab' || (e.altKey && e.key.startsWith('Arrow'))) return;
+    if (e.key === ' ' || !gamesKey(e)) return;
     e.preventDefault();
     focusScreen();
     keyDown(e);
   });
 };
 
+const HINT_DISMISSED = 'valtakoura-hint-dismissed';
+
 // For a Finnish page in a browser that prefers another language: a link
-// to the game in that one, said in it (or in English).
-export const offerTranslation = () => {
-  if (currentLanguage() !== 'fi' || /^fi\b/i.test(navigator.language || '')) return;
+// to the game in that one, said in it (or in English). Not for a player
+// who chose Finnish, nor once put away.
+export const offerTranslation = (finnishChosen) => {
+  if (currentLanguage() !== 'fi' || /^fi\b/i.test(navigator.language || '') || finnishChosen) return;
+  try {
+    if (localStorage.getItem(HINT_DISMISSED)) return;
+  } catch { /* offered */ }
   const known = languages();
   const wanted = (navigator.languages || [navigator.language]).map((tag) => tag.split('-')[0].toLowerCase());
   const code = wanted.find((c) => c !== 'fi' && known.includes(c)) || (known.includes('en') ? 'en' : null);
@@ -78,7 +88,18 @@ export const offerTranslation = () => {
   const text = document.createElement('span');
   text.lang = code;
   text.textContent = `${trIn(code, 'Tämä peli on suomeksi;')} `;
-  hint.replaceChildren(text, link, '.');
+  const dismiss = document.createElement('button');
+  dismiss.id = 'hint-dismiss';
+  dismiss.lang = code;
+  dismiss.textContent = '\u00d7';
+  // TRANSLATORS: the button that puts away the offer of another language.
+  dismiss.setAttribute('aria-label', trIn(code, 'Piilota'));
+  dismiss.addEventListener('click', () => {
+    try { localStorage.setItem(HINT_DISMISSED, '1'); } catch { /* not kept */ }
+    hint.hidden = true;
+    focusScreen();
+  });
+  hint.replaceChildren(text, link, '. ', dismiss);
   hint.hidden = false;
 };
 

@@ -10,6 +10,10 @@ let agreed = false;
 export const keyTaken = () => { played = true; };
 export const gameSaved = () => { played = false; };
 export const gameOver = () => { over = true; };
+export const newGame = () => {
+  played = false;
+  over = false;
+};
 
 const unsaved = () => played && !over;
 

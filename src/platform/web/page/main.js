@@ -7,51 +7,28 @@ import {
   offerLanguages, offerTranslation, say, sayAlso, showBar,
 } from './bar.js';
 import * as keys from './keys.js';
+import { chooseLanguage, finnishChosen, startLanguage } from './language.js';
 import {
-  gameOver, gameSaved, keyTaken, leave, mayLeave,
+  gameOver, gameSaved, keyTaken, newGame,
 } from './leaving.js';
+import { gameLanguage, readScreen } from './reader.js';
 import {
-  RECORDING, REPLAY, ReplayProblem, replaySource, replaying,
+  RECORDING, REPLAY, ReplayProblem, replaySource, replaying, showRecording,
 } from './replay.js';
+import { replayEnded, replayState } from './replay_controls.js';
 import {
   SAVE_DIR, mountSaves, readSavesEarly, storeSave, storedCount,
 } from './saves.js';
 import { fit, focusScreen, showRows } from './screen.js';
 import { registerServiceWorker } from './service_worker.js';
+import './share.js';
 import { stopTone, tone } from './sound.js';
-import { startTouch } from './touch.js';
+import { offerKeys, startTouch } from './touch.js';
 import {
-  languages, readCatalogues, tr, useLanguage,
+  languages, readCatalogues, showWords, tr, useLanguage,
 } from './words.js';
 
 const DATA_DIR = '/data';
-const LANGUAGE_KEY = 'valtakoura-lang';
-
-const rememberedLanguage = () => { try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; } };
-const remember = (code) => { try { localStorage.setItem(LANGUAGE_KEY, code); } catch { /* not kept */ } };
-const forget = () => { try { localStorage.removeItem(LANGUAGE_KEY); } catch { /* not kept */ } };
-
-// The address's language, else the one chosen before, else Finnish. One
-// there is no catalogue for is neither used nor remembered.
-const startLanguage = () => {
-  const known = languages();
-  const earlier = rememberedLanguage();
-  if (earlier !== null && !known.includes(earlier)) forget();
-  const asked = params.get('lang');
-  if (asked !== null && known.includes(asked)) {
-    remember(asked);
-    return asked;
-  }
-  params.delete('lang');
-  return known.includes(earlier) ? earlier : 'fi';
-};
-
-const chooseLanguage = (code) => {
-  if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos kieli vaihdetaan. Vaihdetaanko silti?'))) return;
-  remember(code);
-  params.set('lang', code);
-  leave(() => { location.search = params.toString(); });
-};
 
 // ?clock=SECONDS since midnight; anything else is said and left out.
 let fixedClock = null;
@@ -61,6 +38,27 @@ const readClock = () => {
   const seconds = Number(text);
   if (/^\d+(\.\d+)?$/.test(text) && seconds < 86400) fixedClock = seconds;
   else sayAlso(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
+};
+
+// The page's setup once its catalogues are there, for its first game.
+let language = 'fi';
+const firstStart = () => {
+  readCatalogues(game.FS, DATA_DIR);
+  const asked = params.get('lang');
+  language = startLanguage();
+  useLanguage(language);
+  document.documentElement.lang = language;
+  offerLanguages(chooseLanguage);
+  offerTranslation(finnishChosen());
+  showBar();
+  if (asked !== null && asked !== language) {
+    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
+  }
+  if (refused.length) {
+    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
+      { names: refused.map((name) => `?${name}=`).join(', ') }));
+  }
+  readClock();
 };
 
 let game = null;
@@ -78,6 +76,13 @@ const page = {
     const key = keys.take();
     if (key) keyTaken();
     return key;
+  },
+
+  // At each wait for a key: what it takes, for the touch keys, and the
+  // screen where it stands still (else null), for screen readers.
+  keyWait(offer, screen) {
+    offerKeys(offer);
+    if (screen) readScreen(screen);
   },
 
   showRows(...rectangle) {
@@ -104,20 +109,30 @@ const page = {
     return refusal;
   },
 
+  gameLanguage,
+  replayState,
+
   ended(saveText) {
     page.endSave = saveText;
     keys.closeKeys();
     gameOver();
-    say(tr('Peli on päättynyt. Lataa sivu uudelleen pelataksesi taas.'));
+    replayEnded();
+    say(tr('Peli on päättynyt.'));
+    offerAgain();
   },
 };
 
 // For the tests and anyone curious: what the screen says now.
 window.valtakoura = { page, screenText, keys: keys.queue, get game() { return game; } };
 
-startTouch(params.has('touch'), screenText);
+startTouch(params.has('touch'));
 
-const start = async () => {
+// again: a new game once one has ended, in a program of its own as a
+// reload would start it, and as the address asks but for a replay.
+const start = async (again = false) => {
+  const replay = replaying && !again;
+  keys.openKeys();
+  newGame();
   game = await Valtakoura({
     page,
     // The module index.html has been compiling since the page began.
@@ -137,28 +152,13 @@ const start = async () => {
       module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
     }],
   });
-  readCatalogues(game.FS, DATA_DIR);
-  const asked = params.get('lang');
-  const language = startLanguage();
-  useLanguage(language);
-  document.documentElement.lang = language;
-  offerLanguages(chooseLanguage);
-  offerTranslation();
-  showBar();
-  if (asked !== null && asked !== language) {
-    sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
-  }
-  if (refused.length) {
-    sayAlso(tr('Sivun osoite ei ota vastaan näitä: {names}; ne jätettiin pois.',
-      { names: refused.map((name) => `?${name}=`).join(', ') }));
-  }
-  readClock();
+  if (!again) firstStart();
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over; it plays in the
   // language it was recorded in.
   await mountSaves(game);
   const args = [];
-  if (replaying) {
+  if (replay) {
     try {
       game.FS.writeFile(REPLAY, await replaySource());
     } catch (err) {
@@ -172,16 +172,30 @@ const start = async () => {
     args.push('--lang', language, '--record', RECORDING);
     if (params.has('nofoto')) args.push('NOFOTO');
   }
+  showRecording(replay ? REPLAY : RECORDING);
   fit();
   focusScreen();
   game.callMain(args);
 };
+const run = (again) => start(again).catch((err) => {
+  showBar();
+  sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
+});
 // At once: the game's files are already on their way (index.html asks for
 // them) and the saves are read meanwhile. The service worker comes after
 // the game has started, so that its install neither competes with the
 // page's downloads nor fetches again what they brought.
 readSavesEarly();
-start().catch((err) => {
-  showBar();
-  sayAlso(tr('Peli ei käynnistynyt: {why}', { why: String(err.message || err) }));
-}).finally(registerServiceWorker);
+run(false).finally(registerServiceWorker);
+
+const againButton = document.getElementById('again');
+showWords(() => { againButton.textContent = tr('Pelaa uudelleen'); });
+const offerAgain = () => {
+  againButton.hidden = false;
+  againButton.focus();
+};
+againButton.addEventListener('click', () => {
+  againButton.hidden = true;
+  say('');
+  run(true);
+});

@@ -1,14 +1,16 @@
 // Recordings: the one the game writes as it is played, and one to replay,
-// from ?replay=URL or dropped on the page.
-import { params } from './address.js';
+// from ?replay=URL, from a link's #replay=DATA or dropped on the page.
+import { fragment, params } from './address.js';
 import { say } from './bar.js';
 import { leave, mayLeave } from './leaving.js';
+import { LinkProblem, recordingOf } from './link.js';
 import { download } from './saves.js';
+import { readAtMost } from './stream.js';
 import { tr } from './words.js';
 
 export const RECORDING = '/tmp/valtakoura.rec';
 export const REPLAY = '/tmp/replay.rec';
-export const replaying = params.has('replay');
+export const replaying = fragment.has('replay') || params.has('replay');
 // As long as the desktop game reads a recording: a week of play takes a
 // few kilobytes.
 const LARGEST = 64 * 1024 * 1024;
@@ -20,48 +22,32 @@ export class ReplayProblem extends Error {}
 
 const tooLarge = (source) => new ReplayProblem(tr('Nauhoitus {source} on yli 64 MiB, suurempi kuin yksikään nauhoitus: sitä ei toisteta.', { source }));
 
-// Reads the response, and gives it up past the size limit.
-const readWhole = async (response, source, controller) => {
-  if (Number(response.headers.get('Content-Length')) > LARGEST) throw tooLarge(source);
-  const reader = response.body.getReader();
-  const parts = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.length;
-    if (size > LARGEST) {
-      controller.abort();
-      throw tooLarge(source);
-    }
-    parts.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return bytes;
+// What a server answered, in the player's words: its reason phrase is
+// English whatever the page's language.
+const answered = (response) => {
+  const reasons = {
+    // TRANSLATORS: a web server's answer to a recording's address.
+    403: tr('pääsy kielletty'),
+    // TRANSLATORS: a web server's answer to a recording's address.
+    404: tr('tiedostoa ei ole'),
+  };
+  return reasons[response.status] ? `${response.status} (${reasons[response.status]})` : String(response.status);
 };
 
-// The bytes of the recording to replay; a ReplayProblem when there are none.
-export const replaySource = async () => {
-  const source = params.get('replay');
-  if (source === 'dropped') {
-    const text = sessionStorage.getItem('valtakoura-dropped');
-    if (text === null) throw new ReplayProblem(tr('Pudotettu nauhoitus on jo poissa: pudota se uudelleen.'));
-    return new TextEncoder().encode(text);
-  }
+// The recording at an address, given up past the size or the time limit.
+const fetched = async (source) => {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), ARRIVAL_LIMIT_MS);
   try {
     const response = await fetch(source, { signal: controller.signal });
     if (!response.ok) {
       throw new ReplayProblem(tr('Nauhoitusta {source} ei saatu: palvelin vastasi {status}.',
-        { source, status: `${response.status} ${response.statusText}`.trim() }));
+        { source, status: answered(response) }));
     }
-    return await readWhole(response, source, controller);
+    if (Number(response.headers.get('Content-Length')) > LARGEST) throw tooLarge(source);
+    const bytes = await readAtMost(response.body, LARGEST);
+    if (!bytes) throw tooLarge(source);
+    return bytes;
   } catch (err) {
     if (err instanceof ReplayProblem) throw err;
     if (controller.signal.aborted) {
@@ -70,12 +56,40 @@ export const replaySource = async () => {
     }
     throw new ReplayProblem(tr('Nauhoitusta {source} ei saatu: verkko ei vastannut.', { source }));
   } finally {
+    controller.abort();
     clearTimeout(timer);
   }
 };
 
+// The bytes of the recording to replay; a ReplayProblem when there are none.
+export const replaySource = async () => {
+  if (fragment.has('replay')) {
+    try {
+      return await recordingOf(fragment.get('replay'));
+    } catch (err) {
+      throw err instanceof LinkProblem ? new ReplayProblem(err.message) : err;
+    }
+  }
+  const source = params.get('replay');
+  if (source === 'dropped') {
+    const text = sessionStorage.getItem('valtakoura-dropped');
+    if (text === null) throw new ReplayProblem(tr('Pudotettu nauhoitus on jo poissa: pudota se uudelleen.'));
+    return new TextEncoder().encode(text);
+  }
+  return fetched(source);
+};
+
+// The recording of the game on show: the one replayed while it runs, the
+// player's own once the game is played again.
+let onShow = replaying ? REPLAY : RECORDING;
+export const recordingOnShow = () => onShow;
+export const showRecording = (path) => { onShow = path; };
+
 document.getElementById('recording-download').addEventListener('click', () =>
-  download(replaying ? REPLAY : RECORDING, 'valtakoura.rec'));
+  download(recordingOnShow(), 'valtakoura.rec'));
+
+// Another recording replaces the game, which the player may not want lost.
+const REPLACE = () => tr('Peli on tallentamatta, ja se menetetään, jos nauhoitus toistetaan. Toistetaanko silti?');
 
 // A recording dropped on the page replays at once, as ?replay= does.
 document.addEventListener('dragover', (e) => e.preventDefault());
@@ -87,7 +101,7 @@ document.addEventListener('drop', async (e) => {
     say(tooLarge(file.name).message);
     return;
   }
-  if (!mayLeave(tr('Peli on tallentamatta, ja se menetetään, jos nauhoitus toistetaan. Toistetaanko silti?'))) return;
+  if (!mayLeave(REPLACE())) return;
   try {
     sessionStorage.setItem('valtakoura-dropped', await file.text());
   } catch {
@@ -95,5 +109,12 @@ document.addEventListener('drop', async (e) => {
     return;
   }
   params.set('replay', 'dropped');
-  leave(() => { location.search = params.toString(); });
+  // A link's game gives way to the one dropped.
+  leave(() => location.assign(`?${params}`));
+});
+
+// Another link's game pasted into the address replays at once.
+window.addEventListener('hashchange', () => {
+  if (!new URLSearchParams(location.hash.slice(1)).has('replay') || !mayLeave(REPLACE())) return;
+  leave(() => location.reload());
 });

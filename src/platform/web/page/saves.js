@@ -22,6 +22,7 @@ let stored = 0;
 let storing = 0; // stores begun, so that a read begun before one is not put over it
 let refusalSaid = false;
 let persistenceAsked = false;
+let listening = false;
 const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('valtakoura-save') : null;
 
 // Saves put into IndexedDB, for the tests.
@@ -141,19 +142,26 @@ export const mountSaves = async (running) => {
     sayAlso(storageSentence(err instanceof StorageProblem ? err : new StorageProblem('refused', err)));
     return;
   }
+  if (listening) return;
+  // Once: a game played again mounts its new folder here too.
+  listening = true;
   tabs?.addEventListener('message', readAfresh);
   window.addEventListener('focus', readAfresh);
   window.addEventListener('pageshow', readAfresh);
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') readAfresh(); });
 };
 
+// The bytes of a file of the game's, or null while there is none.
+export const gameFile = (path) => (game && game.FS.analyzePath(path).exists ? game.FS.readFile(path) : null);
+
 // A file of the game's, to the player's downloads.
 export const download = (path, name) => {
-  if (!game || !game.FS.analyzePath(path).exists) {
+  const bytes = gameFile(path);
+  if (!bytes) {
     say(tr('Ladattavaa ei vielä ole.'));
     return;
   }
-  const blob = new Blob([game.FS.readFile(path)], { type: 'application/octet-stream' });
+  const blob = new Blob([bytes], { type: 'application/octet-stream' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;
