@@ -209,10 +209,14 @@ class WindowGame:
         while time.monotonic() < deadline:
             if self.game.poll() is not None:
                 raise E2EFailure(f"the game ended with status {self.game.returncode}: {self.errors()!r}")
-            # Found by the game's process, not its name: under load xdotool
-            # now and then reads no name from a window that has one.
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.game.pid)],
+            # A replay's window names it after the game's name. Under load
+            # xdotool now and then reads no name from a window that has one:
+            # then the game's process finds it.
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Valtakoura II"],
                                env=self.env, capture_output=True, text=True)
+            if r.returncode != 0 or not r.stdout.split():
+                r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.game.pid)],
+                                   env=self.env, capture_output=True, text=True)
             if r.returncode == 0 and r.stdout.split():
                 window = r.stdout.split()[0]
                 shown_after = time.monotonic() - self.started
