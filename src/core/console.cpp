@@ -120,7 +120,11 @@ std::string Console::pollKeyFor(double seconds) {
 }
 
 // Any key goes on: a menu still on the screen is not there to be chosen.
-void Console::waitKey() { waitForKey(KeyOffer{}); }
+void Console::waitKey() {
+  KeyOffer anyKey;
+  anyKey.anyKey = true;
+  waitForKey(anyKey);
+}
 
 void Console::eraseBack() {
   if (screen_.cursorColumn > 1) {

@@ -25,5 +25,6 @@ struct KeyOffer {
   std::string letters;  // the letter keys, code page 437, as typed
   bool number = false;  // a typed number is asked: the digits
   std::vector<MenuOffer> menus;
+  bool anyKey = false;  // any key goes on: a touch anywhere on the screen is one
   bool operator==(const KeyOffer&) const = default;
 };

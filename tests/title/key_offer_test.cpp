@@ -29,6 +29,7 @@ struct Case {
   const char* letters;
   bool number;
   std::vector<MenuOffer> menus;
+  bool anyKey = false;
 };
 
 const std::string_view E = key::Enter;
@@ -53,7 +54,7 @@ const Case kCases[] = {
     {"Budjetti", "fi", {E, D, D, E}, "", false, {}},
     {"Urheilu", "fi", {E, D, D, D, E}, "", false, {{8, 6, 1, 40, 1, false, true}}},
     // Any key goes on: the menu under the message is not to be chosen.
-    {"Urheilu holding a tournament", "fi", {E, D, D, D, E, E}, "", false, {}},
+    {"Urheilu holding a tournament", "fi", {E, D, D, D, E, E}, "", false, {}, true},
     {"Verot/tullit/lisät", "fi", {E, U, U, U, U, U, U, U, E, D}, "", false, {{1, 3, 1, 80, 2, false, false}}},
     {"Imago", "fi", {E, U, U, U, U, U, U, E}, "", false, {{6, 5, 1, 80, 1, false, false}}},
     {"Sotatilanne",
@@ -86,6 +87,7 @@ TEST(KeyOfferTest, EachScreenOffersTheKeysItTakes) {
     EXPECT_EQ(got.letters, c.letters) << c.what << "\n" << screenText(host.shown());
     EXPECT_EQ(got.number, c.number) << c.what << "\n" << screenText(host.shown());
     EXPECT_EQ(got.menus, c.menus) << c.what << "\n" << screenText(host.shown());
+    EXPECT_EQ(got.anyKey, c.anyKey) << c.what << "\n" << screenText(host.shown());
   }
   useCatalogue(Catalogue{});
 }

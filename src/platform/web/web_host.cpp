@@ -54,13 +54,14 @@ EM_JS(void, page_title, (const char* title, int size), { document.title = UTF8To
 EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
 // At each wait for a key, what the page's own displays hear of it: what
 // it takes, for the touch keys (the letters in UTF-8, whether a number is
-// asked, each menu as seven numbers in MenuOffer's order); and for the
+// asked, each menu as seven numbers in MenuOffer's order, whether any key
+// goes on); and for the
 // screen reader's layer the screen's 25 lines, with the cells of the
 // highlighted menu row (width 0: none), or no text where it has nothing
 // new to read.
 EM_JS(void, page_key_wait,
-      (const char* letters, int number, const int* menus, int menuCount, const char* text, int row, int column,
-       int width),
+      (const char* letters, int number, const int* menus, int menuCount, int anyKey, const char* text, int row,
+       int column, int width),
       {
         const offered = [];
         for (let i = 0; i < menuCount; i++) {
@@ -69,7 +70,7 @@ EM_JS(void, page_key_wait,
             firstRow: m[0], count: m[1], column: m[2], width: m[3], chosen: m[4], sideways: !!m[5], enter: !!m[6],
           });
         }
-        Module.page.keyWait({ letters: UTF8ToString(letters), number: !!number, menus: offered },
+        Module.page.keyWait({ letters: UTF8ToString(letters), number: !!number, menus: offered, anyKey: !!anyKey },
                             text ? { text: UTF8ToString(text), row, column, width } : null);
       });
 EM_JS(void, page_game_language, (const char* code), { Module.page.gameLanguage(UTF8ToString(code)); });
@@ -156,8 +157,8 @@ class WebHost : public Host {
       menus.insert(menus.end(), {m.firstRow, m.count, m.column, m.width, m.chosen, m.sideways, m.enter});
     const bool news = readerNews(standing);
     page_key_wait(cp437::toUtf8(offer_.letters).c_str(), offer_.number, menus.data(),
-                  static_cast<int>(offer_.menus.size()), news ? toldText_.c_str() : nullptr, toldCurrent_.row,
-                  toldCurrent_.column, toldCurrent_.width);
+                  static_cast<int>(offer_.menus.size()), offer_.anyKey, news ? toldText_.c_str() : nullptr,
+                  toldCurrent_.row, toldCurrent_.column, toldCurrent_.width);
   }
 
  private:

@@ -270,6 +270,19 @@ describe('the play area on a phone', () => {
     }));
   }
 
+  test('a tap on the screen goes on where any key does: past the start-up pictures',
+    () => withContext(PHONE, async (context) => {
+      const game = await Game.open(context, server.url, 'clock=43200&nosw');
+      // Each picture waits for any key once its colours have come up.
+      for (let i = 0; i < 40 && !(await game.text()).includes('UUSI PELI'); i++) {
+        await tapCell(game, 12, 40);
+        await game.page.waitForTimeout(250);
+      }
+      await game.waitFor('UUSI PELI');
+      await tapCell(game, 13, 37);
+      await game.waitFor('Eduskuntatalo');
+    }));
+
   for (const [what, options] of [['upright', PHONE], ['sideways', SIDEWAYS]]) {
     test(`held ${what}, a replay's controls are in view beside a screen of the same size`, () =>
       withContext(options, async (context) => {

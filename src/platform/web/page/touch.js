@@ -19,7 +19,7 @@ const DIGITS = '1234567890';
 
 // What the game said its coming key wait takes (see core/key_offer.h),
 // and how many keys it had taken then.
-let offer = { letters: '', number: false, menus: [] };
+let offer = { letters: '', number: false, menus: [], anyKey: false };
 let offeredAt = -1;
 
 const key = (value, text, kind = '') => {
@@ -55,11 +55,16 @@ const openBar = (open) => {
 
 // A tap on a menu row moves the highlight there with the menu's own
 // arrows, as a player would, and presses Enter where that chooses the
-// row: the game's keys alone, so a recording replays it. Only while the
-// offer is the game's present one: with keys still waiting, or one taken
-// since, the screen may change under the finger.
+// row: the game's keys alone, so a recording replays it. Where any key
+// goes on (a picture, a message), a tap anywhere on the screen is Enter.
+// Only while the offer is the game's present one: with keys still
+// waiting, or one taken since, the screen may change under the finger.
 const tapAt = (x, y) => {
   if (queue.length || takenCount() !== offeredAt) return;
+  if (offer.anyKey) {
+    push('Enter');
+    return;
+  }
   const cell = cellAt(x, y);
   if (!cell) return;
   const menu = offer.menus.find((m) => cell.row >= m.firstRow && cell.row < m.firstRow + m.count &&
