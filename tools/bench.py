@@ -823,10 +823,10 @@ def wasm_parts(wasm, symbols):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import wait_paths
     with open(wasm, "rb") as f:
-        module = wait_paths.Module(f.read())
+        data = f.read()
+    module = wait_paths.Module(data)
     names = wait_paths.read_symbols(symbols)
-    with open(wasm, "rb") as f:
-        waiting = wait_paths.instrumented(f.read(), names) or set()
+    waiting = wait_paths.instrumented(data, names) or set()
     imported = len(module.imports)
     parts = {"its data (the texts, the font, tables)": bytearray(module.data)}
     for k, (_, body) in enumerate(module.bodies):

@@ -220,7 +220,7 @@ struct WindowHost::Impl {
     const int end = all ? kImageHeight : rows.last * 16;
     if (whole) {
       windowfit::scaleLines(*pixels, first, end, k, static_cast<std::uint32_t*>(surface->pixels),
-                             surface->pitch / 4, fit.x, fit.y);
+                            surface->pitch / 4, fit.x, fit.y);
     } else {
       stretchDirect(surface, fit);
     }
@@ -243,7 +243,7 @@ struct WindowHost::Impl {
       if (stretchPixels == nullptr) return;
     }
     windowfit::scaleLines(*pixels, 0, kImageHeight, k, static_cast<std::uint32_t*>(stretchPixels->pixels),
-                           stretchPixels->pitch / 4, 0, 0);
+                          stretchPixels->pitch / 4, 0, 0);
     SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_SoftStretchLinear(stretchPixels, nullptr, surface, &target);
   }
