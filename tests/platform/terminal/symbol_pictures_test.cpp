@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include "core/console.h"
-#include "core/data_dir.h"
-#include "extras/picture_viewer.h"
-#include "platform/headless/headless_host.h"
+#include "start_up_picture.h"
 
 namespace {
 
@@ -17,14 +12,7 @@ using termcolor::Depth;
 using termpic::Mode;
 using termpic::Symbols;
 
-Screen lakePicture() {
-  HeadlessHost host;
-  Console console(host);
-  console.enterGraphicsMode();
-  std::ifstream in(findDataFile("aloku2.pcx"), std::ios::binary);
-  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  return console.screen();
-}
+Screen lakePicture() { return startUpPicture("aloku2.pcx"); }
 
 TEST(SymbolPictures, NearestColours) {
   const struct {
