@@ -25,8 +25,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from tmux_harness import E2EFailure, stretched  # noqa: E402
-from window_harness import DEFAULT_TIMEOUT, WindowGame  # noqa: E402
-from test_window import pcx_page  # noqa: E402
+from window_harness import DEFAULT_TIMEOUT, WindowGame, pcx_page  # noqa: E402
 
 ASSETS = os.path.join(HERE, "..", "..", "assets")
 BACKGROUND = (64, 32, 64)

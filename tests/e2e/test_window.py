@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 
 from tmux_harness import check, main
-from window_harness import WindowGame
+from window_harness import WindowGame, pcx_page
 import make_icon  # noqa: E402  (from tools/, which window_harness puts on the path)
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -47,34 +47,6 @@ def window_title_then_a_new_game(binary):
         g.keys("space")
         check(g.exit_status() == 0, f"exit status {g.game.returncode}, stderr {g.errors()!r}")
         check(g.errors() == "", f"stderr: {g.errors()!r}")
-
-
-def pcx_page(path):
-    """A start-up picture as the game decodes it: its 320 x 200 colour
-    indexes and its palette of 6-bit entries, widened to 8 bits as the DAC
-    shows them."""
-    with open(path, "rb") as f:
-        data = f.read()
-    width = int.from_bytes(data[8:10], "little", signed=True)
-    page = bytearray(320 * 200)
-    x = y = 0
-    p = 128
-    while p <= len(data) - 770:
-        b = data[p]
-        run, colour = 1, b
-        if b >= 192:
-            p += 1
-            run, colour = b - 192, data[p]
-        for _ in range(run):
-            if 0 <= x < 320 and 0 <= y < 200:
-                page[y * 320 + x] = colour
-            x += 1
-        if x > width:
-            x, y = 0, y + 1
-        p += 1
-    raw = data[-768:]
-    palette = [bytes(((v // 4) << 2 | (v // 4) >> 4) for v in raw[3 * i:3 * i + 3]) for i in range(256)]
-    return page, palette
 
 
 def window_shows_the_pictures(binary):

@@ -58,6 +58,34 @@ def _glyph_table():
 GLYPHS = _glyph_table()
 
 
+def pcx_page(path):
+    """A start-up picture as the game decodes it: its 320 x 200 colour
+    indexes and its palette of 6-bit entries, widened to 8 bits as the DAC
+    shows them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    width = int.from_bytes(data[8:10], "little", signed=True)
+    page = bytearray(320 * 200)
+    x = y = 0
+    p = 128
+    while p <= len(data) - 770:
+        b = data[p]
+        run, colour = 1, b
+        if b >= 192:
+            p += 1
+            run, colour = b - 192, data[p]
+        for _ in range(run):
+            if 0 <= x < 320 and 0 <= y < 200:
+                page[y * 320 + x] = colour
+            x += 1
+        if x > width:
+            x, y = 0, y + 1
+        p += 1
+    raw = data[-768:]
+    palette = [bytes(((v // 4) << 2 | (v // 4) >> 4) for v in raw[3 * i:3 * i + 3]) for i in range(256)]
+    return page, palette
+
+
 class Shot:
     """The window's pixels, and the 80 x 25 cells read back from them."""
 

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include "core/console.h"
-#include "core/data_dir.h"
-#include "extras/picture_viewer.h"
-#include "platform/headless/headless_host.h"
+#include "start_up_picture.h"
 
 namespace {
 
@@ -17,14 +12,7 @@ using termcolor::Depth;
 using termpic::Mode;
 using termpic::Symbols;
 
-Screen lakePicture() {
-  HeadlessHost host;
-  Console console(host);
-  console.enterGraphicsMode();
-  std::ifstream in(findDataFile("aloku2.pcx"), std::ios::binary);
-  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  return console.screen();
-}
+Screen lakePicture() { return startUpPicture("aloku2.pcx"); }
 
 TEST(SymbolPictures, NearestColours) {
   const struct {
@@ -112,19 +100,27 @@ TEST(SymbolPictures, APictureInEveryKindOfTerminal) {
       painted += l.ch != U' ' || l.bg != 16;
       EXPECT_LE(l.fg, c.highest);
       EXPECT_LE(l.bg, c.highest);
-      if (!c.allowed.empty()) EXPECT_TRUE(c.allowed.contains(l.ch)) << "U+" << std::hex << int(l.ch);
-      if (c.depth == Depth::Mono) EXPECT_EQ(l, termupdate::Look{l.ch}) << "the symbols alone, in the terminal's colours";
+      if (!c.allowed.empty()) {
+        EXPECT_TRUE(c.allowed.contains(l.ch)) << "U+" << std::hex << int(l.ch);
+      }
+      if (c.depth == Depth::Mono) {
+        EXPECT_EQ(l, termupdate::Look{l.ch}) << "the symbols alone, in the terminal's colours";
+      }
     }
     EXPECT_GE(used.size(), 3u) << "shapes of a picture";
     EXPECT_GE(painted, 400) << "a picture, not a blank";
-    if (c.depth != Depth::Mono) EXPECT_GE(colours.size(), 6u);
+    if (c.depth != Depth::Mono) {
+      EXPECT_GE(colours.size(), 6u);
+    }
     // The night sky above is darker than the snow below.
     const auto lit = [&](int row) {
       int n = 0;
       for (int col = 0; col < 80; ++col) n += cells[static_cast<std::size_t>(row * 80 + col)].ch != U' ';
       return n;
     };
-    if (c.depth == Depth::Mono) EXPECT_LT(lit(0), lit(23));
+    if (c.depth == Depth::Mono) {
+      EXPECT_LT(lit(0), lit(23));
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "core/data_dir.h"
 #include "extras/picture_viewer.h"
 #include "platform/headless/headless_host.h"
+#include "start_up_picture.h"
 
 namespace {
 
@@ -458,15 +459,6 @@ TEST(TerminalPictures, SixelIsThePagePixelForPixel) {
   EXPECT_TRUE(encoder.removal().empty()) << "clearing the screen removes sixels";
 }
 
-Screen startUpPicture(const char* name) {
-  HeadlessHost host;
-  Console console(host);
-  console.enterGraphicsMode();
-  std::ifstream in(findDataFile(name), std::ios::binary);
-  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  return console.screen();
-}
-
 TEST(TerminalPictures, TheStartUpPicturesKeepTheirColoursInSixels) {
   for (const char* name : {"aloku2.pcx", "aloku.pcx"}) {
     const Screen page = startUpPicture(name);
@@ -698,9 +690,7 @@ TEST(TerminalPictures, AFlatPageIsOneColourOfTheTerminals) {
 TEST(TerminalPictures, SymbolCellsFollowThePalette) {
   HeadlessHost host;
   Console console(host);
-  console.enterGraphicsMode();
-  std::ifstream in(findDataFile("aloku2.pcx"), std::ios::binary);
-  drawPcx(console, std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  drawStartUpPicture(console, "aloku2.pcx");
   termpic::Encoder encoder(environment({"TERM=xterm-256color"}), {Mode::Symbols, Depth::Colors256, false}, true);
   const Screen lake = console.screen();
   const std::vector<termupdate::Look> first = encoder.symbolCells(lake, 25);
