@@ -88,14 +88,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     withContext({}, async (context) => {
       const game = await Game.open(context, server.url);
       await game.waitFor('UUSI PELI');
-      await game.keys('Enter');
-      await game.waitFor('Eduskuntatalo');
-      await game.keys('ArrowUp', 'Enter');
-      await game.waitFor('Veroja kertyi');
-      await game.throughWeekEnd('Viikko  2', 'k');
-      const panel = (await game.lines()).slice(5, 20);
-      await game.keys('ArrowUp', 'Enter'); // from Seuraava viikko up to Tallenna peli
-      await game.waitUntil(async () => (await game.stored()) === 1, 'the save in IndexedDB');
+      const panel = await game.saveSecondWeek();
       const saved = await game.download('#save-download');
       const recording = await game.download('#recording-download');
 
@@ -402,14 +395,7 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
     await b.waitFor('UUSI PELI');
     const a = await Game.open(context, server.url);
     await a.waitFor('UUSI PELI');
-    await a.keys('Enter');
-    await a.waitFor('Eduskuntatalo');
-    await a.keys('ArrowUp', 'Enter');
-    await a.waitFor('Veroja kertyi');
-    await a.throughWeekEnd('Viikko  2', 'k');
-    const panel = (await a.lines()).slice(5, 20);
-    await a.keys('ArrowUp', 'Enter');
-    await a.waitUntil(async () => (await a.stored()) === 1, "A's save in IndexedDB");
+    const panel = await a.saveSecondWeek();
     const first = await a.download('#save-download');
 
     // B's LATAA PELI loads it, and B's download is it.

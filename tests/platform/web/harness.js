@@ -228,6 +228,20 @@ class Game {
     await this.waitRow(7, PANEL_MEMBERS);
   }
 
+  // From the title, the first week at once, then Tallenna peli on week
+  // 2's panel until the save is in IndexedDB; returns that panel.
+  async saveSecondWeek() {
+    await this.keys('Enter');
+    await this.waitFor('Eduskuntatalo');
+    await this.keys('ArrowUp', 'Enter');
+    await this.waitFor('Veroja kertyi');
+    await this.throughWeekEnd('Viikko  2', 'k');
+    const panel = (await this.lines()).slice(5, 20);
+    await this.keys('ArrowUp', 'Enter'); // from Seuraava viikko up to Tallenna peli
+    await this.waitUntil(async () => (await this.stored()) === 1, 'the save in IndexedDB');
+    return panel;
+  }
+
   // A reload, then LATAA PELI: the panel's stored fields come back as
   // they were (the game starts again from week 1, and the economy, which
   // the file does not keep, from 0).

@@ -203,7 +203,7 @@ const loadSave = async (file) => {
     say(`${tr('{file} on vioittunut rivillä {line}.', { file: file.name, line: problem })} ${kept()}`);
     return;
   }
-  const before = game.FS.analyzePath(SAVE).exists ? game.FS.readFile(SAVE) : null;
+  const before = gameFile(SAVE);
   try {
     game.FS.writeFile(`${SAVE}.upload`, bytes);
     game.FS.rename(`${SAVE}.upload`, SAVE);

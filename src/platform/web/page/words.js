@@ -71,13 +71,12 @@ const lookUp = (code, key, fallback) => {
 // JavaScript reader takes `a << b` for the start of XML and then misses
 // texts: the page writes no shifts.
 
-// The text in the page's language, its {names} filled from values.
-export const tr = (text, values = {}) => fill(lookUp(language, text, text), values);
-// The same with a context, for a word that means two things.
-export const trc = (context, text, values = {}) => fill(lookUp(language, `${context}\u0004${text}`, text), values);
-// In another language than the page's.
+// The text in a language, its {names} filled from values.
 export const trIn = (code, text, values = {}) => fill(lookUp(code, text, text), values);
+// The same with a context, for a word that means two things.
 export const trcIn = (code, context, text) => lookUp(code, `${context}\u0004${text}`, text);
+// In the page's language.
+export const tr = (text, values = {}) => trIn(language, text, values);
 
 // Calls show now and whenever the words change.
 export const showWords = (show) => {
