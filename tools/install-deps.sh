@@ -9,14 +9,17 @@ packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev tmux li
 packages+=(strace)
 # dialog is the benchmark's yardstick for start-up time and memory.
 packages+=(dialog)
-# libchafa draws the start-up pictures, zlib packs kitty images; the tests show them in real
-# graphics terminals: xterm, mlterm and Konsole as sixels, kitty in its own protocol.
-packages+=(libchafa-dev zlib1g-dev pkgconf xterm mlterm konsole kitty fonts-dejavu-core)
+# libchafa draws the start-up pictures, zlib packs kitty images; xterm shows them as sixels in a test.
+packages+=(libchafa-dev zlib1g-dev pkgconf xterm fonts-dejavu-core)
 web=0
 bench=0
 for arg in "$@"; do
   case "$arg" in
     --with-clang) packages+=(clang libclang-rt-14-dev) ;;
+    # The pictures' tests in more real graphics terminals: mlterm and Konsole
+    # as sixels, kitty in its own protocol. Konsole brings KDE's libraries,
+    # which a player who only builds the game has no use for.
+    --with-terminals) packages+=(mlterm konsole kitty) ;;
     # The browser build and its tests: Emscripten, esbuild for the page's
     # code, and the three engines the npm drivers drive, none of which
     # downloads a browser of its own: Chromium, Firefox ESR, and WebKitGTK's

@@ -94,7 +94,7 @@ class TerminalGame(WindowGame):
 
     def __enter__(self):
         if shutil.which(self.binary) is None:
-            raise TerminalCannotStart(f"{self.binary} is not installed (tools/install-deps.sh installs it)")
+            raise TerminalCannotStart(f"{self.binary} is not installed (tools/install-deps.sh --with-terminals installs it)")
         return super().__enter__()
 
     def _wait_for_window(self):
