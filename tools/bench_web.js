@@ -202,11 +202,14 @@ const cpuNs = (pid) => {
   } catch { /* ended */ }
   return total;
 };
-// CPU each kind of process used while `page` waited ms: { kind: ms }.
-const idleCpu = async (page, ms = IDLE_MS) => {
+// CPU each kind of process used while `page` waited ms: { kind: ms };
+// with count (an async function, asked outside the window), also how far
+// it went meanwhile, as used.counted.
+const idleCpu = async (page, count = null, ms = IDLE_MS) => {
   // Time for the browser to settle after what came before (a context
   // closed, a screen drawn, the sound's rest).
   await page.waitForTimeout(2000);
+  const counted = count && await count();
   const before = new Map(browserProcesses().map((p) => [p.pid, { ...p, ns: cpuNs(p.pid) }]));
   await page.waitForTimeout(ms);
   const used = {};
@@ -214,6 +217,7 @@ const idleCpu = async (page, ms = IDLE_MS) => {
     const start = before.get(p.pid)?.ns ?? 0;
     used[p.kind] = (used[p.kind] || 0) + (cpuNs(p.pid) - start) / 1e6;
   }
+  if (count) Object.defineProperty(used, 'counted', { value: (await count()) - counted });
   return used;
 };
 const total = (used) => Object.values(used).reduce((a, b) => a + b, 0);
@@ -325,9 +329,15 @@ const main = async () => {
     const context = await browser.newContext();
     const play = await Game.open(context, server.url, `${QUERY}&nosw`);
     await play.waitFor('UUSI PELI');
+    // The metrics are collected only while read: nothing of the bench's
+    // own runs in the page while it waits.
     const cdp = await context.newCDPSession(play.page);
-    await cdp.send('Performance.enable');
-    const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    const metric = async (name) => {
+      await cdp.send('Performance.enable');
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      await cdp.send('Performance.disable');
+      return metrics.find((m) => m.name === name).value;
+    };
 
     // From the key event to the end of the canvas's update (a key also
     // starts the sound, as a player's first key does).
@@ -359,7 +369,7 @@ const main = async () => {
     await play.waitFor('Eduskuntatalo');
     await play.keys('Escape');
     await play.waitRow(1, 'Oletko varma ? (k/e)');
-    const atQuestion = await idleCpu(play.page);
+    const atQuestion = await idleCpu(play.page, () => play.page.evaluate(() => window.valtakoura.page.frames));
     heap = Math.max(heap, await metric('JSHeapTotalSize'));
     const wasm = await play.page.evaluate(() => window.valtakoura.game.HEAPU8.buffer.byteLength);
     await context.close();
@@ -367,10 +377,11 @@ const main = async () => {
     const blank = total(blankAfter) < total(blankBefore) ? blankAfter : blankBefore;
     const over = (used) => (total(used) - total(blank)).toFixed(0);
     console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s: about:blank ${total(blank).toFixed(0)} ms ` +
-      `(${describe(blank)}; the other time ${total(blank === blankAfter ? blankBefore : blankAfter).toFixed(0)} ms)`);
+      `(${describe(blank)}; the lower of before the game, ${total(blankBefore).toFixed(0)} ms, and after it, ${total(blankAfter).toFixed(0)} ms)`);
     console.log(`  at the title, once a key has sounded: ${total(atTitle).toFixed(0)} ms, ${over(atTitle)} ms over about:blank (${describe(atTitle)})`);
     console.log(`  at a question, its cursor turning 8.75 times a second: ${total(atQuestion).toFixed(0)} ms, ` +
-      `${over(atQuestion)} ms over about:blank (${describe(atQuestion)})`);
+      `${over(atQuestion)} ms over about:blank (${describe(atQuestion)}); ${atQuestion.counted} turns drawn, ` +
+      `${(over(atQuestion) / atQuestion.counted).toFixed(2)} ms each`);
 
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`peak memory of the page: ${mib(heap + wasm)} MiB (JS heap ${mib(heap)} MiB, wasm memory ${mib(wasm)} MiB)`);
