@@ -5,7 +5,9 @@
 // the prompt), the CPU every process of the browser uses while the page
 // waits, beside about:blank's; then key to canvas and the page's memory.
 // Uses the browser tests' chromium (tests/platform/web/harness.js) and
-// serves the bundle with tools/serve_web.py.
+// serves the bundle with tools/serve_web.py. With --ways, only the CPU at
+// a question beside the other ways of turning a cursor that were tried,
+// each on a bare page (WAYS_PAGE).
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -114,6 +116,91 @@ Dos(document.getElementById('dos'), {
 </script></body></html>
 `;
 
+// A bare page that turns an 8 x 2 rectangle of a black 640 x 400 canvas
+// where a cursor would be, as often as the game's cursor turns, one way
+// or another (?way=).
+const WAYS = {
+  'a timer alone, drawing nothing': 'timer',
+  'the 2D canvas as the game has it, pixels put': 'canvas',
+  'the same, the rectangle filled': 'filled',
+  'the same, not desynchronized': 'synchronized',
+  'the same, willReadFrequently': 'frequently',
+  'willReadFrequently, not desynchronized': 'frequently synchronized',
+  'a small canvas of its own over the cell': 'small',
+  'the small canvas, not desynchronized': 'small synchronized',
+  'the canvas turned in a worker (transferControlToOffscreen)': 'worker',
+  'WebGL, the cell cleared (scissored)': 'webgl',
+  'WebGL, the whole canvas cleared (no preserveDrawingBuffer)': 'webgl unpreserved',
+  'WebGL, desynchronized': 'webgl desynchronized',
+};
+const WAYS_PAGE = `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #000; }
+canvas { position: absolute; left: 0; top: 0; width: 640px; height: 400px; }
+#small { left: 320px; top: 206px; width: 8px; height: 2px; }
+</style></head>
+<body><canvas width="640" height="400"></canvas>
+<script>
+const way = new URLSearchParams(location.search).get('way').split(' ');
+const has = (word) => way.includes(word);
+const canvas = document.querySelector('canvas');
+// Turns at the cursor's phases (8.75 a second), as the game's do.
+const PHASE = 8 / 70;
+function untilTurn() {
+  const s = performance.now() / 1000;
+  return Math.ceil(((Math.floor(s / PHASE) + 1) * PHASE - s) * 1000);
+}
+function turn(draw) {
+  let on = false;
+  const tick = () => { on = !on; draw(on); setTimeout(tick, untilTurn()); };
+  setTimeout(tick, untilTurn());
+}
+function grey(on) {
+  const image = new ImageData(8, 2);
+  for (let i = 0; i < image.data.length; i += 4) image.data.set([on ? 170 : 0, on ? 170 : 0, on ? 170 : 0, 255], i);
+  return image;
+}
+if (way[0] === 'webgl') {
+  const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false, stencil: false,
+    preserveDrawingBuffer: !has('unpreserved'), desynchronized: has('desynchronized') });
+  gl.clearColor(0, 0, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  turn((on) => {
+    if (has('unpreserved')) { gl.disable(gl.SCISSOR_TEST); gl.clearColor(0, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); }
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(320, 400 - 208, 8, 2);
+    gl.clearColor(on ? 170 / 255 : 0, on ? 170 / 255 : 0, on ? 170 / 255 : 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+  });
+} else if (way[0] === 'worker') {
+  const offscreen = canvas.transferControlToOffscreen();
+  const worker = new Worker(URL.createObjectURL(new Blob([\`const PHASE = \${PHASE}; \${untilTurn} \${turn} \${grey}
+    onmessage = ({ data }) => {
+      const context = data.getContext('2d', { alpha: false, desynchronized: true });
+      context.fillRect(0, 0, 640, 400);
+      turn((on) => context.putImageData(grey(on), 320, 206));
+    };\`], { type: 'text/javascript' })));
+  worker.postMessage(offscreen, [offscreen]);
+} else {
+  const options = { alpha: false, desynchronized: !has('synchronized'), willReadFrequently: has('frequently') };
+  let context = canvas.getContext('2d', options);
+  context.fillRect(0, 0, 640, 400);
+  let at = [320, 206];
+  if (way[0] === 'small') {
+    const small = document.body.appendChild(document.createElement('canvas'));
+    small.id = 'small';
+    small.width = 8;
+    small.height = 2;
+    context = small.getContext('2d', options);
+    at = [0, 0];
+  }
+  if (way[0] === 'timer') turn(() => {});
+  else if (way[0] === 'filled') turn((on) => { context.fillStyle = on ? '#aaa' : '#000'; context.fillRect(...at, 8, 2); });
+  else turn((on) => context.putImageData(grey(on), ...at));
+}
+</script></body></html>
+`;
+
 const serveAll = async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-bench-'));
   for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
@@ -125,6 +212,7 @@ const serveAll = async () => {
     fs.writeFileSync(path.join(dir, 'js-dos', 'bare.jsdos'),
       zip({ '.jsdos/dosbox.conf': '[sdl]\nautolock=false\n[dosbox]\nmachine=svga_s3\n[cpu]\ncycles=auto\n[autoexec]\n' }));
   }
+  fs.writeFileSync(path.join(dir, 'ways.html'), WAYS_PAGE);
   const log = path.join(dir, '.requests');
   const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir, '--log', log], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
@@ -226,12 +314,71 @@ const describe = (used, blank) => {
   return kinds.map((k) => `${k} ${(used[k] || 0).toFixed(0)}${blank ? ` (blank ${(blank[k] || 0).toFixed(0)})` : ''}`).join(', ');
 };
 
+// The game's page at a question, and the bare page each way, in turn
+// after about:blank in each round, so that they share the machine's load:
+// the CPU of each over that round's about:blank, as ranges over rounds.
+const WAY_ROUNDS = Number(process.env.WAY_ROUNDS || 3);
+const waysTried = async (browser, server) => {
+  const atQuestion = async (context, query = '', style = '') => {
+    const play = await Game.open(context, server.url, `${QUERY}&nosw${query}`);
+    await play.waitFor('UUSI PELI');
+    await play.keys('Enter');
+    await play.waitFor('Eduskuntatalo');
+    await play.keys('Escape');
+    await play.waitRow(1, 'Oletko varma ? (k/e)');
+    if (style) await play.page.addStyleTag({ content: style });
+    return play.page;
+  };
+  const bare = async (context, url) => {
+    const page = await context.newPage();
+    await page.goto(url);
+    return page;
+  };
+  const pages = {
+    'about:blank': (context) => bare(context, 'about:blank'),
+    'the game at a question': (context) => atQuestion(context),
+    'the game held still (?still: it wakes at each turn, draws nothing)': (context) => atQuestion(context, '&still'),
+    'the game, contain: strict on the stage, will-change on the canvas':
+      (context) => atQuestion(context, '', '#stage { contain: strict; } #screen { will-change: transform; }'),
+  };
+  for (const [name, way] of Object.entries(WAYS)) {
+    pages[`bare page: ${name}`] = (context) => bare(context, `${server.url}ways.html?way=${encodeURIComponent(way)}`);
+  }
+  const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
+  const loads = [load()];
+  const results = new Map(Object.keys(pages).map((name) => [name, []]));
+  for (let round = 0; round < WAY_ROUNDS; round++) {
+    for (const [name, open] of Object.entries(pages)) {
+      const context = await browser.newContext();
+      results.get(name).push(await idleCpu(await open(context)));
+      await context.close();
+    }
+    loads.push(load());
+  }
+  const range = (values) => {
+    const [low, high] = [Math.min(...values), Math.max(...values)].map((v) => v.toFixed(0));
+    return low === high ? low : `${low} to ${high}`;
+  };
+  const blank = results.get('about:blank');
+  console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s over about:blank's (${range(blank.map(total))} ms), ` +
+    `${WAY_ROUNDS} rounds, the load average ${loads.join(', ')}:`);
+  for (const [name, used] of results) {
+    if (name === 'about:blank') continue;
+    console.log(`  ${name}: ${range(used.map((u, i) => total(u) - total(blank[i])))} ms ` +
+      `(renderer ${range(used.map((u) => u.renderer || 0))}, GPU process ${range(used.map((u) => u['gpu-process'] || 0))})`);
+  }
+};
+
 const titleShown = () => window.valtakoura && window.valtakoura.screenText().includes('UUSI PELI') && performance.now();
 
 const main = async () => {
   const browser = await launch();
   const server = await serveAll();
   try {
+    if (process.argv.includes('--ways')) {
+      await waysTried(browser, server);
+      return;
+    }
     // A first visit, at the game's own address: every byte the server
     // sends until the game has started and the service worker has
     // installed (it keeps the bundle for the visits after).
