@@ -19,13 +19,13 @@
 #include "core/regular_file.h"
 #include "core/save_file.h"
 #include "core/translation.h"
-#include "platform/headless/headless_host.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
 #ifdef VALTAKOURA_WEB
 #include "platform/web/web_host.h"
 #else
+#include "platform/headless/headless_host.h"
 #include "platform/system/modules.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/window/window_host.h"
@@ -167,11 +167,13 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
   return status;
 }
 
+#ifndef VALTAKOURA_WEB
 // The last screen as 25 lines of text, then the save file's lines.
 void dump(const HeadlessHost& display, const Game& game) {
   const std::string out = screenText(display.shown()) + saveFileLines(game.state);
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
+#endif
 
 // The status, after what is left to tell about the replay, the modules the
 // game did without, and the recording: one that could not be written whole
@@ -227,16 +229,19 @@ int main(int argc, char** argv) {
   useCatalogue(std::move(catalogue));
   if (!options.record.empty() && !openRecord(session)) return 2;
 
+#ifdef VALTAKOURA_WEB
+  // The page shows every game, a replay --headless asks for at full speed
+  // too: a game without a screen is for the command line, and its host
+  // would cost the download 2.5 KiB.
+  return finish(session,
+                runInBrowser(session.language, [&](Host& host) { return runGame(host, session, true, gameEnded); }));
+#else
   if (options.headless) {
     HeadlessHost display;
     return finish(session, runGame(display, session, false, [&](const Game& game) {
       if (options.dump) dump(display, game);
     }));
   }
-#ifdef VALTAKOURA_WEB
-  return finish(session,
-                runInBrowser(session.language, [&](Host& host) { return runGame(host, session, true, gameEnded); }));
-#else
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
