@@ -17,5 +17,5 @@ find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
     --flag=TR:1:no-c-format --flag=TR_NOOP:1:no-c-format --flag=TRW:2:no-c-format --flag=TRCW:3:no-c-format --flag=TRC:2:no-c-format --flag=TRP:1:no-c-format --flag=TRCP:2:no-c-format --flag=TRP_NOOP:1:no-c-format --flag=TRCP_NOOP:2:no-c-format
 find src/platform/web/page -name '*.js' | LC_ALL=C sort |
   xgettext "${common[@]}" --language=JavaScript --join-existing \
-    --keyword= --keyword=tr --keyword=trIn:2 --keyword=trcIn:2c,3
+    --keyword= --keyword=tr --keyword=trcIn:2c,3
 cat "$template"

@@ -109,7 +109,10 @@ Dos(document.getElementById('dos'), {
       const frame = rgb || rgba;
       window.dosFrames++;
       window.lastFrame = frame.slice();
-      if (window.promptAt === undefined && atPrompt(frame)) window.promptAt = performance.now();
+      if (window.promptAt === undefined && atPrompt(frame)) {
+        window.promptAt = performance.now();
+        console.log('shown at ' + window.promptAt);
+      }
     });
   },
 });
@@ -369,7 +372,27 @@ const waysTried = async (browser, server) => {
   }
 };
 
-const titleShown = () => window.valtakoura && window.valtakoura.screenText().includes('UUSI PELI') && performance.now();
+// The title is timed in the page, as js-dos's prompt is: when the screen
+// reader's copy of the screen first shows it, in the same task that puts
+// it on the canvas. Each page says the time on its console, so that no
+// script of the benchmark runs in it meanwhile: asking the game for its
+// screen's text every 2 ms instead took the page's thread from the game
+// as it started (by about 10 ms, the driver's own script included).
+const timeTitle = () => {
+  new MutationObserver((records, observer) => {
+    const layer = document.getElementById('screen-text');
+    if (layer && layer.textContent.includes('UUSI PELI')) {
+      console.log(`shown at ${performance.now()}`);
+      observer.disconnect();
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+};
+// Navigation to what the page says it has shown, in ms.
+const shownAfter = async (page, url) => {
+  const shown = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('shown at '), timeout: 30000 });
+  await page.goto(url, { waitUntil: 'commit' });
+  return Number((await shown).text().slice('shown at '.length));
+};
 
 const main = async () => {
   const browser = await launch();
@@ -439,20 +462,18 @@ const main = async () => {
     for (let i = 0; i < ROUNDS; i++) {
       {
         const context = await browser.newContext();
+        await context.addInitScript(timeTitle);
         const page = await context.newPage();
-        await page.goto(`${server.url}?${QUERY}`, { waitUntil: 'commit' });
-        game.push(await (await page.waitForFunction(titleShown, null, { polling: 2, timeout: 20000 })).jsonValue());
+        game.push(await shownAfter(page, `${server.url}?${QUERY}`));
         await page.evaluate(async () => { await navigator.serviceWorker.ready; });
-        await page.goto(`${server.url}?${QUERY}`, { waitUntil: 'commit' });
-        again.push(await (await page.waitForFunction(titleShown, null, { polling: 2, timeout: 20000 })).jsonValue());
+        again.push(await shownAfter(page, `${server.url}?${QUERY}`));
         await context.close();
       }
       if (reference) {
         const context = await browser.newContext();
         await context.addInitScript((ref) => { window.reference = { screen: Uint8Array.from(ref.screen), mask: Uint8Array.from(ref.mask) }; }, reference);
         const page = await context.newPage();
-        await page.goto(`${server.url}js-dos/`, { waitUntil: 'commit' });
-        dos.push(await (await page.waitForFunction(() => window.promptAt, null, { polling: 20, timeout: 30000 })).jsonValue());
+        dos.push(await shownAfter(page, `${server.url}js-dos/`));
         await context.close();
       }
     }

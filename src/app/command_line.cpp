@@ -1,14 +1,16 @@
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <variant>
 
 #include "core/decimal.h"
+#include "core/paths.h"
 #include "core/save_file.h"
 #include "core/translation.h"
 #include "platform/system/clock.h"
@@ -146,16 +148,15 @@ namespace {
 
 // Where a save directory that is a link, or lies below one, leads nowhere:
 // making it would fail with "File exists".
-bool leadsToMissingDirectory(const std::filesystem::path& dir) {
-  std::error_code ec;
-  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
-    const auto link = std::filesystem::symlink_status(p, ec);
-    if (ec || link.type() == std::filesystem::file_type::not_found) {
-      if (p == p.parent_path()) break;
+bool leadsToMissingDirectory(const std::string& dir) {
+  for (std::string p = dir; !p.empty(); p = paths::parent(p)) {
+    struct stat link {};
+    if (::lstat(p.c_str(), &link) != 0) {
+      if (p == paths::parent(p)) break;
       continue;
     }
     // The nearest part that is there: a link to nothing, or anything else.
-    return std::filesystem::is_symlink(link) && !std::filesystem::exists(p, ec);
+    return S_ISLNK(link.st_mode) && !paths::exists(p);
   }
   return false;
 }
@@ -179,15 +180,12 @@ std::string environmentProblem(const std::function<const char*(const char*)>& va
   // Read for every picture and catalogue: a missing one would show as a
   // picture or a language that is not there.
   if (const std::string dir = value("VALTAKOURA_DATA_DIR"); !dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec)) return "VALTAKOURA_DATA_DIR names a missing directory: " + dir;
-    if (!std::filesystem::is_directory(dir, ec)) return "VALTAKOURA_DATA_DIR names a file, not a directory: " + dir;
+    if (!paths::exists(dir)) return "VALTAKOURA_DATA_DIR names a missing directory: " + dir;
+    if (!paths::isDirectory(dir)) return "VALTAKOURA_DATA_DIR names a file, not a directory: " + dir;
   }
   if (const std::string dir = value("VALTAKOURA_SAVE_DIR"); !dir.empty()) {
-    std::error_code ec;
     if (leadsToMissingDirectory(dir)) return "VALTAKOURA_SAVE_DIR points to a missing directory: " + dir;
-    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
-      return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
+    if (paths::exists(dir) && !paths::isDirectory(dir)) return "VALTAKOURA_SAVE_DIR names a file, not a directory: " + dir;
   }
   return "";
 }

@@ -19,13 +19,13 @@
 #include "core/regular_file.h"
 #include "core/save_file.h"
 #include "core/translation.h"
-#include "platform/headless/headless_host.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/recording.h"
 #include "platform/replay/replay_host.h"
 #ifdef VALTAKOURA_WEB
 #include "platform/web/web_host.h"
 #else
+#include "platform/headless/headless_host.h"
 #include "platform/system/modules.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/window/window_host.h"
@@ -33,6 +33,11 @@
 #include "title/startup.h"
 
 namespace {
+
+// A line for the player on stderr, after the program's name. Not fprintf:
+// the browser's build would carry all of printf, its floating point too,
+// for these few lines.
+void tell(const std::string& line) { std::fputs(("valtakoura: " + line + "\n").c_str(), stderr); }
 
 #ifndef VALTAKOURA_WEB
 bool haveDisplay() {
@@ -83,22 +88,22 @@ bool loadReplay(Session& s) {
     std::string why = failure.reason().empty() ? failure.description() : failure.reason();
     if (failure.systemError() != 0) why = std::strerror(failure.systemError());
     if (why == "file too large") why = "longer than any recording (64 MiB)";
-    std::fprintf(stderr, "valtakoura: cannot read %s: %s\n", file.c_str(), why.c_str());
+    tell("cannot read " + file + ": " + why);
     return false;
   }
   recording::Parsed parsed = recording::parse(text);
   if (parsed.error) {
-    std::fprintf(stderr, "valtakoura: %s:%d: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
+    tell(file + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message);
     return false;
   }
   if (parsed.recording.gameVersion != VALTAKOURA_VERSION)
-    std::fprintf(stderr, "valtakoura: warning: %s was recorded by version %s, this is %s; it may not replay the same\n",
-                 file.c_str(), parsed.recording.gameVersion.c_str(), VALTAKOURA_VERSION);
+    tell("warning: " + file + " was recorded by version " + parsed.recording.gameVersion +
+         ", this is " VALTAKOURA_VERSION "; it may not replay the same");
   // The screens' texts and letter keys depend on the language: a replay
   // in another one would go astray.
   if (!s.options.language.empty() && s.options.language != parsed.recording.language)
-    std::fprintf(stderr, "valtakoura: warning: %s replays in the language it was recorded in (%s), not %s\n",
-                 file.c_str(), parsed.recording.language.c_str(), s.options.language.c_str());
+    tell("warning: " + file + " replays in the language it was recorded in (" + parsed.recording.language +
+         "), not " + s.options.language);
   s.arguments = parsed.recording.arguments;
   s.language = parsed.recording.language;
   s.replay = std::move(parsed.recording);
@@ -110,7 +115,7 @@ bool openRecord(Session& s) {
   std::string why;
   s.record = RecordingFile::create(file, why);
   if (!s.record) {
-    std::fprintf(stderr, "valtakoura: cannot write %s: %s\n", printable(file).c_str(), why.c_str());
+    tell("cannot write " + printable(file) + ": " + why);
     return false;
   }
   return true;
@@ -162,11 +167,13 @@ int runGame(Host& display, Session& s, bool watched, const std::function<void(co
   return status;
 }
 
+#ifndef VALTAKOURA_WEB
 // The last screen as 25 lines of text, then the save file's lines.
 void dump(const HeadlessHost& display, const Game& game) {
   const std::string out = screenText(display.shown()) + saveFileLines(game.state);
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
+#endif
 
 // The status, after what is left to tell about the replay, the modules the
 // game did without, and the recording: one that could not be written whole
@@ -174,10 +181,10 @@ void dump(const HeadlessHost& display, const Game& game) {
 int finish(const Session& s, int status) {
   std::fputs(s.outOfStep.c_str(), stderr);
 #ifndef VALTAKOURA_WEB
-  for (const std::string& note : moduleNotes()) std::fprintf(stderr, "valtakoura: %s\n", printable(note).c_str());
+  for (const std::string& note : moduleNotes()) tell(printable(note));
 #endif
   if (const std::string problem = s.record ? s.record->problem() : ""; !problem.empty()) {
-    std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
+    tell(printable(problem));
     if (status == 0) status = 1;
   }
   return status;
@@ -188,7 +195,7 @@ int finish(const Session& s, int status) {
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "valtakoura: %s\n%s\n", printable(parsed.error).c_str(), kTryHelp);
+    tell(printable(parsed.error) + "\n" + kTryHelp);
     return 2;
   }
   const CommandLine& options = parsed.options;
@@ -197,15 +204,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("valtakoura %s\n", VALTAKOURA_VERSION);
+    std::fputs("valtakoura " VALTAKOURA_VERSION "\n", stdout);
     return 0;
   }
   if (const std::string problem = environmentProblem(std::getenv); !problem.empty()) {
-    std::fprintf(stderr, "valtakoura: %s\n", printable(problem).c_str());
+    tell(printable(problem));
     return 2;
   }
   if (const std::string warning = environmentWarning(std::getenv); !warning.empty())
-    std::fprintf(stderr, "valtakoura: warning: %s\n", printable(warning).c_str());
+    tell("warning: " + printable(warning));
   Session session{options, options.tail, chosenLanguage(options, std::getenv, availableLanguages()), std::nullopt,
                   nullptr, ""};
   if (!options.replay.empty() && !loadReplay(session)) return 2;
@@ -214,24 +221,27 @@ int main(int argc, char** argv) {
   if (!loadLanguage(session.language, catalogue, problem)) {
     std::string known;
     for (const std::string& code : availableLanguages()) known += " " + code;
-    std::fprintf(stderr, "valtakoura: %s (languages:%s)\n", printable(problem).c_str(), known.c_str());
+    tell(printable(problem) + " (languages:" + known + ")");
     // A wrong --lang is a wrong command line.
-    if (!options.language.empty() && options.replay.empty()) std::fprintf(stderr, "%s\n", kTryHelp);
+    if (!options.language.empty() && options.replay.empty()) std::fputs((std::string(kTryHelp) + "\n").c_str(), stderr);
     return 2;
   }
   useCatalogue(std::move(catalogue));
   if (!options.record.empty() && !openRecord(session)) return 2;
 
+#ifdef VALTAKOURA_WEB
+  // The page shows every game, a replay --headless asks for at full speed
+  // too: a game without a screen is for the command line, and its host
+  // would cost the download 2.5 KiB.
+  return finish(session,
+                runInBrowser(session.language, [&](Host& host) { return runGame(host, session, true, gameEnded); }));
+#else
   if (options.headless) {
     HeadlessHost display;
     return finish(session, runGame(display, session, false, [&](const Game& game) {
       if (options.dump) dump(display, game);
     }));
   }
-#ifdef VALTAKOURA_WEB
-  return finish(session,
-                runInBrowser(session.language, [&](Host& host) { return runGame(host, session, true, gameEnded); }));
-#else
   const auto play = [&](Host& host) { return runGame(host, session, true); };
   if (chooseHost(options, isatty(STDIN_FILENO) != 0, haveDisplay()) == HostChoice::Window) {
     std::string problem;
@@ -243,7 +253,7 @@ int main(int argc, char** argv) {
     // Started from a launcher the terminal is the next best; asked for
     // by name, the window's absence is told.
     if (options.window) {
-      std::fprintf(stderr, "valtakoura: %s; play in a terminal.\n", printable(problem).c_str());
+      tell(printable(problem) + "; play in a terminal.");
       return 1;
     }
   }

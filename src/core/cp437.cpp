@@ -1,6 +1,5 @@
 #include "core/cp437.h"
 
-#include <cstdio>
 
 namespace cp437 {
 
@@ -60,9 +59,9 @@ std::string printable(std::string_view text) {
     } else if (c == '\t') {
       out += "\\t";
     } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
+      out += "\\x";
+      out += "0123456789ABCDEF"[c >> 4];
+      out += "0123456789ABCDEF"[c & 15];
     }
   }
   return out;

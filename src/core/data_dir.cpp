@@ -1,35 +1,39 @@
 #include "core/data_dir.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <unistd.h>
 
-namespace fs = std::filesystem;
+#include <cstdlib>
+
+#include "core/paths.h"
 
 std::vector<std::string> dataDirectories(const char* overrideDir, const std::string& executable) {
   if (overrideDir != nullptr && *overrideDir != '\0') return {overrideDir};
   if (executable.empty()) return {};
   // Both relative paths are worked out by CMake from the install layout and
   // the build tree, so they hold for any prefix.
-  const fs::path bin = fs::path(executable).parent_path();
-  return {(bin / VALTAKOURA_DATA_FROM_BINARY).lexically_normal().string(),
-          (bin / VALTAKOURA_ASSETS_FROM_BINARY).lexically_normal().string()};
+  const std::string bin = paths::parent(executable);
+  return {paths::normal(paths::join(bin, VALTAKOURA_DATA_FROM_BINARY)),
+          paths::normal(paths::join(bin, VALTAKOURA_ASSETS_FROM_BINARY))};
 }
 
 std::string findDataFile(std::string_view name, const std::vector<std::string>& directories) {
   const std::string file(name);
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec)) return file;
+  if (paths::isRegularFile(file)) return file;
   for (const std::string& dir : directories) {
-    const fs::path candidate = fs::path(dir) / file;
-    if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    std::string candidate = paths::join(dir, file);
+    if (paths::isRegularFile(candidate)) return candidate;
   }
   return file;
 }
 
 std::string executablePath() {
-  std::error_code ec;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : executable.string();
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return "";
+    if (static_cast<std::size_t>(n) < path.size()) return path.substr(0, static_cast<std::size_t>(n));
+    path.resize(path.size() * 2);  // perhaps cut short: again with room to spare
+  }
 }
 
 std::vector<std::string> dataDirectories() {
@@ -38,8 +42,7 @@ std::vector<std::string> dataDirectories() {
 
 bool isInstalledGame(const std::string& executable) {
   if (executable.empty()) return false;
-  std::error_code ec;
-  return fs::is_directory((fs::path(executable).parent_path() / VALTAKOURA_DATA_FROM_BINARY).lexically_normal(), ec);
+  return paths::isDirectory(paths::normal(paths::join(paths::parent(executable), VALTAKOURA_DATA_FROM_BINARY)));
 }
 
 bool isInstalledGame() { return isInstalledGame(executablePath()); }

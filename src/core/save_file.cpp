@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
 #include "core/cp437.h"
 #include "core/data_dir.h"
 #include "core/failure.h"
+#include "core/paths.h"
 #include "core/regular_file.h"
 #include "core/system_reason.h"
 #include "core/translation.h"
@@ -111,7 +111,7 @@ std::string saveDirectory() {
 // The save in `dir`, by its bare name in the current directory.
 std::string savePathIn(const std::string& dir) {
   if (dir == ".") return std::string(kSaveFileName);
-  return (std::filesystem::path(dir) / kSaveFileName).string();
+  return paths::join(dir, kSaveFileName);
 }
 
 mode_t currentUmask() {
@@ -126,8 +126,8 @@ std::string saveDirectoryFrom(const char* saveDir, const char* xdgDataHome, cons
   if (saveDir != nullptr && *saveDir != '\0') return saveDir;
   if (!installed) return ".";
   // A relative XDG_DATA_HOME is to be ignored, as the convention says.
-  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (std::filesystem::path(xdgDataHome) / "valtakoura").string();
-  if (home != nullptr && *home != '\0') return (std::filesystem::path(home) / ".local/share/valtakoura").string();
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return paths::join(xdgDataHome, "valtakoura");
+  if (home != nullptr && *home != '\0') return paths::join(home, ".local/share/valtakoura");
   return ".";
 }
 
@@ -214,9 +214,7 @@ void PlayerSaveFile::write(const std::string& text, OldSave old) {
 
 void PlayerSaveFile::writeInPlace(const std::string& text, OldSave old, const std::string& dir) {
   if (dir != ".") {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw RuntimeFailure("Path/File access error", ec.message(), ec.value());
+    if (const int error = paths::makeDirectories(dir)) failFromSystem("Path/File access error", error);
   }
   removeLeftovers(dir);
 

@@ -1,15 +1,17 @@
 #include "core/translation.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 
 #include "core/data_dir.h"
 #include "core/failure.h"
+#include "core/paths.h"
 #include "core/regular_file.h"
 
 namespace {
@@ -335,15 +337,18 @@ std::vector<std::string> catalogueDirectories() {
 }
 
 std::vector<std::string> availableLanguages() {
-  namespace fs = std::filesystem;
   std::vector<std::string> found;
   for (const std::string& dir : catalogueDirectories()) {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const fs::path& p = it->path();
-      const std::string code = p.stem().string();
-      if (p.extension() == ".mo" && validLanguageCode(code) && code != "fi") found.push_back(code);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) continue;
+    while (const dirent* e = ::readdir(d)) {
+      // CODE.mo; not ".mo", a hidden file without an extension.
+      const std::string_view name = e->d_name;
+      if (name.size() <= 3 || name.substr(name.size() - 3) != ".mo") continue;
+      const std::string_view code = name.substr(0, name.size() - 3);
+      if (validLanguageCode(code) && code != "fi") found.emplace_back(code);
     }
+    ::closedir(d);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -352,7 +357,6 @@ std::vector<std::string> availableLanguages() {
 }
 
 bool loadLanguage(std::string_view code, Catalogue& catalogue, std::string& error) {
-  namespace fs = std::filesystem;
   if (!validLanguageCode(code)) {
     error = "not a language code: " + std::string(code);
     return false;
@@ -363,18 +367,17 @@ bool loadLanguage(std::string_view code, Catalogue& catalogue, std::string& erro
   }
   const std::string file = std::string(code) + ".mo";
   for (const std::string& dir : catalogueDirectories()) {
-    const fs::path path = fs::path(dir) / file;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) continue;
+    const std::string path = paths::join(dir, file);
+    if (!paths::isRegularFile(path)) continue;
     std::string bytes;
     try {
-      bytes = readRegularFile(path.string(), std::numeric_limits<std::size_t>::max());
+      bytes = readRegularFile(path, std::numeric_limits<std::size_t>::max());
     } catch (const RuntimeFailure&) {
-      error = "cannot read " + path.string();
+      error = "cannot read " + path;
       return false;
     }
     if (!parseMoFile(bytes, catalogue, error)) {
-      error = path.string() + ": " + error;
+      error = path + ": " + error;
       return false;
     }
     return true;

@@ -24,7 +24,7 @@ void printLine(Game& game, const NewsLine& line, float n) {
   c.printText(translatePlural(line.after, shown), LineEnd::Newline);
 }
 
-void printLines(Game& game, const std::vector<NewsLine>& lines, float n) {
+void printLines(Game& game, const NewsLines& lines, float n) {
   for (const NewsLine& line : lines) printLine(game, line, n);
 }
 

@@ -20,8 +20,7 @@ void buildingGift(Game& game, float) {
 // Columns: number, lines (with N or the sequel counter embedded), the
 // random number, the second draw with its two endings, the lines after a
 // key press, the question, what happens before the lines, the effect.
-const std::vector<NewsItem>& table() {
-  static const std::vector<NewsItem> items = {
+constexpr NewsItem kItems[] = {
       {.number = 1,
        .lines = {{TR_NOOP("Kasvitieteellisestä puutarhastasi varastetaan Bonzai puu...")},
                  {TR_NOOP("Tekijää ei saada kiinni ja vakuutus maksaa sinulle 1000 euroa.")}},
@@ -285,9 +284,8 @@ const std::vector<NewsItem>& table() {
                  {TR_NOOP("kilometrillä tunnissa.")}}},
       {.number = 84, .lines = {{TR_NOOP("Mokia julkaisee uuden sukupolven kännykän.")}}},
       {.number = 85, .lines = {{TR_NOOP("Lastensarja Telepallerot tekee kasan uusia jaksoja. Ooo, pallerot!")}}},
-  };
-  return items;
-}
+};
+static_assert(std::size(kItems) == kNewsItemCount);
 
 // The lines with a number, each at its widest draw (the sequel counter up
 // to " 99 ").
@@ -306,7 +304,6 @@ LINE_FITS(1, "Tuhoaja", 4, "-pelin lisälevy ilmestyy ja myy saman tien kultaa."
 }  // namespace
 
 const NewsItem& newsItem(int h) {
-  const auto& items = table();
-  if (h < 1 || h > static_cast<int>(items.size())) fail("Subscript out of range");
-  return items[static_cast<std::size_t>(h - 1)];
+  if (h < 1 || h > kNewsItemCount) fail("Subscript out of range");
+  return kItems[h - 1];
 }

@@ -2,9 +2,12 @@
 // lines, its random number, its second draw, its question and its effect.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 struct Game;
 
@@ -18,6 +21,28 @@ struct NewsLine {
   std::string_view before;
   Embed embed = Embed::None;
   std::string_view after = {};
+};
+
+// Lines kept in place, up to the most an item has, so that the table is
+// constant data: in std::vectors it was built line by line by code as the
+// first item was shown (some 6 KB of the browser's download).
+class NewsLines {
+ public:
+  static constexpr std::size_t kMost = 5;
+  constexpr NewsLines() = default;
+  constexpr NewsLines(std::initializer_list<NewsLine> lines) : count_(lines.size()) {
+    if (lines.size() > kMost) throw "more lines than NewsLines holds";  // fails the build: the table is constexpr
+    std::copy(lines.begin(), lines.end(), lines_.begin());
+  }
+  constexpr const NewsLine* begin() const { return lines_.data(); }
+  constexpr const NewsLine* end() const { return lines_.data() + count_; }
+  constexpr std::size_t size() const { return count_; }
+  constexpr bool empty() const { return count_ == 0; }
+  constexpr const NewsLine& front() const { return lines_[0]; }
+
+ private:
+  std::array<NewsLine, kMost> lines_{};
+  std::size_t count_ = 0;
 };
 
 // An effect on the game; n is the item's drawn number (0 without a draw).
@@ -42,9 +67,9 @@ struct NewsEnding {
 // A yes/no question read after the lines. Without noAccepted only a yes
 // ends it; followUp is the item shown at once after a no.
 struct NewsQuestion {
-  std::vector<NewsLine> yes = {};
+  NewsLines yes = {};
   NewsEffect onYes = nullptr;
-  std::vector<NewsLine> no = {};
+  NewsLines no = {};
   NewsEffect onNo = nullptr;
   int followUp = 0;
   bool noAccepted = true;
@@ -52,10 +77,10 @@ struct NewsQuestion {
 
 struct NewsItem {
   int number;
-  std::vector<NewsLine> lines;
+  NewsLines lines;
   NewsDraw draw = {};
   NewsEnding ending = {};
-  std::vector<NewsLine> afterKey = {};  // printed once a key has been pressed
+  NewsLines afterKey = {};  // printed once a key has been pressed
   std::optional<NewsQuestion> question = {};
   NewsEffect onShow = nullptr;  // before the lines (a counter they print)
   NewsEffect effect = nullptr;  // after the lines

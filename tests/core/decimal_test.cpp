@@ -150,6 +150,19 @@ std::vector<std::string> sampleTexts() {
       std::string(500, '0') + "1", "1" + std::string(308, '0'), "1" + std::string(309, '0')};
   for (std::size_t i = 0; i < samples().size(); i += 3)
     for (const Format& format : kFormats) texts.push_back(format.library(samples()[i]));
+  // Halfway between two doubles to the last of their up to 768 digits (in
+  // long double, which holds them), and just above it where only a digit
+  // past the 800th says so.
+  using D = std::numeric_limits<double>;
+  for (double x : {D::denorm_min(), D::min(), 0.1, 1.0, 9007199254740992.0, 1e300}) {
+    const long double half = (static_cast<long double>(x) + std::nextafter(x, D::infinity())) / 2;
+    char buf[1000];
+    const auto res = std::to_chars(buf, buf + sizeof buf, half, std::chars_format::scientific, 820);
+    std::string tie(buf, res.ptr);
+    texts.push_back(tie);
+    tie[tie.find('e') - 1] = '1';
+    texts.push_back(tie);
+  }
   std::mt19937_64 random(2121);
   const std::string alphabet = "0123456789000.eE+-infatyINFATY()_x ";
   for (int i = 0; i < 20000; ++i) {

@@ -102,7 +102,7 @@ TEST(NewsTable, EveryLineFitsOnOneRow) {
   };
   for (int h = 1; h <= kNewsItemCount; ++h) {
     const NewsItem& item = newsItem(h);
-    std::vector<NewsLine> all = item.lines;
+    std::vector<NewsLine> all(item.lines.begin(), item.lines.end());
     all.insert(all.end(), item.afterKey.begin(), item.afterKey.end());
     if (item.ending.count > 0) {
       all.push_back(item.ending.first);

@@ -8,14 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/paths.h"
 #include "platform/system/foreign_noise.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,7 +107,7 @@ Opened openIn(const std::string& dir, std::string_view name) {
   ModuleEntry& failure = result.failure;
   failure.built = builtHere(name);
   const std::string file = std::string(name) + ".so";
-  const std::string path = (fs::path(dir) / file).string();
+  const std::string path = paths::join(dir, file);
   struct stat st{};
   if (dir.empty() || stat(path.c_str(), &st) != 0) {
     const int why = errno;
@@ -176,9 +175,8 @@ std::map<std::string, Note, std::less<>>& notes() {
 std::string moduleDirectory(const std::string& executable) {
   if (executable.empty()) return "";
   // Worked out by CMake from the install layout and the build tree.
-  const fs::path installed = (fs::path(executable).parent_path() / VALTAKOURA_MODULES_FROM_BINARY).lexically_normal();
-  std::error_code ec;
-  if (isInstalledGame(executable) || fs::is_directory(installed, ec)) return installed.string();
+  std::string installed = paths::normal(paths::join(paths::parent(executable), VALTAKOURA_MODULES_FROM_BINARY));
+  if (isInstalledGame(executable) || paths::isDirectory(installed)) return installed;
   return VALTAKOURA_BUILT_MODULES_DIR;
 }
 

@@ -310,7 +310,7 @@ int runInBrowser(std::string_view language, const std::function<int(Host&)>& gam
     host.tellPage(true);
     return status;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "valtakoura: %s\n", e.what());
+    std::fputs(("valtakoura: " + std::string(e.what()) + "\n").c_str(), stderr);
     return 1;
   }
 }

@@ -348,6 +348,8 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         assert.deepEqual(twice, [], 'asked for again');
         assert.deepEqual(sent.filter(([code]) => code !== '200'), [], 'not answered whole');
         assert.ok(sent.some(([, where]) => where === '/valtakoura.wasm'), JSON.stringify(sent));
+        // Nor what only some players need: another language, the icons of an installed app.
+        assert.deepEqual(sent.filter(([, where]) => /\.mo$|valtakoura-(?!48)[^.]*\.png$/.test(where)), []);
       });
     } finally {
       await own.stop();
@@ -383,6 +385,44 @@ describe('the page', { concurrency: Number(process.env.VALTAKOURA_WEB_JOBS || 2)
         await game.waitFor('UUSI PELI');
         await game.keys('ArrowDown', 'Enter');
         await game.waitRow(22, 'NUOLET | ENTER | ESC');
+      });
+    } finally {
+      await own.stop().catch(() => {});
+    }
+  });
+
+  test('another language and the app\'s icons are downloaded when asked for, then play offline', async () => {
+    const own = await serve({}, { log: true });
+    try {
+      await withContext({}, async (context) => {
+        const game = await Game.open(context, own.url, 'lang=en&clock=43200&nofoto');
+        await game.waitFor('NEW GAME');
+        await game.page.evaluate(() => navigator.serviceWorker.ready);
+        const icons = () => game.page.evaluate(async () => {
+          const m = await (await fetch('manifest.webmanifest')).json();
+          return Promise.all(m.icons.map(async (icon) => (await fetch(icon.src)).status));
+        });
+        // The browser asks for the icons of a page it installs; a page the
+        // worker controls is answered from its cache from then on.
+        await game.page.reload();
+        await game.waitFor('NEW GAME');
+        assert.ok((await icons()).every((status) => status === 200));
+        assert.deepEqual(own.sent().map(([, where]) => where).filter((where, i, all) => all.indexOf(where) !== i), [],
+          'asked for again');
+        await own.stop();
+        await game.page.reload();
+        await game.waitFor('NEW GAME');
+        assert.ok((await icons()).every((status) => status === 200));
+        assert.equal(await game.page.evaluate(() => document.documentElement.lang), 'en');
+      });
+      // Offline before it was ever fetched: the game is in Finnish, and says so in English.
+      await withContext({}, async (context) => {
+        await context.route('**/en.mo', (route) => route.abort());
+        const game = await Game.open(context, server.url, 'lang=en&clock=43200&nofoto&nosw');
+        await game.waitFor('UUSI PELI');
+        assert.equal(await game.page.textContent('#status'),
+          'This language\'s words could not be fetched, so the game is in Finnish.');
+        assert.equal(await game.page.evaluate(() => document.documentElement.lang), 'fi');
       });
     } finally {
       await own.stop().catch(() => {});

@@ -104,9 +104,11 @@ const serve = async (extra = {}, { plain = false, log = false } = {}) => {
 // its own service worker written by the build's own script. Returns the
 // marked files' bytes.
 const writeBuild = (dir, build) => {
-  const names = Object.keys(JSON.parse(
-    /files: (\{[^}]*\})/.exec(fs.readFileSync(path.join(dist, 'sw.js'), 'utf8'))[1]));
-  for (const name of names) {
+  const worker = fs.readFileSync(path.join(dist, 'sw.js'), 'utf8');
+  const listed = (list) => Object.keys(JSON.parse(new RegExp(`${list}: ?(\\{[^}]*\\})`).exec(worker)[1]));
+  const names = listed('files');
+  const later = listed('later');
+  for (const name of [...names, ...later]) {
     fs.rmSync(path.join(dir, name), { force: true });
     fs.copyFileSync(path.join(dist, name), path.join(dir, name));
   }
@@ -116,7 +118,7 @@ const writeBuild = (dir, build) => {
   fs.appendFileSync(path.join(dir, 'valtakoura.js'), `\n// build ${build}\n`);
   fs.rmSync(path.join(dir, 'sw.js'), { force: true });
   execFileSync('cmake', [`-DDIR=${dir}`, `-DTEMPLATE=${path.join(repo, 'src', 'platform', 'web', 'page', 'sw.js')}`,
-    `-DFILES=${names.join(';')}`, '-P', path.join(repo, 'src', 'platform', 'web', 'service_worker.cmake')]);
+    `-DFILES=${names.join(';')}`, `-DLATER=${later.join(';')}`, '-P', path.join(repo, 'src', 'platform', 'web', 'service_worker.cmake')]);
   return { names, index: Buffer.from(index), script: fs.readFileSync(path.join(dir, 'valtakoura.js')) };
 };
 

@@ -371,8 +371,9 @@ describe('installing and sharing the page', () => {
       for (const purpose of (icon.purpose || 'any').split(' ')) sizes.set(`${w} ${purpose}`, icon.src);
     }
     for (const wanted of ['192 any', '512 any', '512 maskable']) assert.ok(sizes.has(wanted), `no ${wanted} icon`);
-    // The service worker keeps them with the bundle: the page installs offline too.
-    const bundle = Object.keys(JSON.parse(/files: (\{[^}]*\})/.exec((await get('sw.js')).toString())[1]));
+    // The service worker knows them as the build's: kept once a browser asks for them.
+    const worker = (await get('sw.js')).toString();
+    const bundle = ['files', 'later'].flatMap((list) => Object.keys(JSON.parse(new RegExp(`${list}: ?(\\{[^}]*\\})`).exec(worker)[1])));
     for (const icon of manifest.icons) assert.ok(bundle.includes(icon.src), `${icon.src} is not in the worker's bundle`);
     const html = (await get('index.html')).toString();
     const meta = (attribute, name) => new RegExp(`<meta ${attribute}="${name}" content="([^"]+)"`).exec(html)?.[1];

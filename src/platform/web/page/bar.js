@@ -3,7 +3,7 @@
 import { gamesKey, keyDown } from './keys.js';
 import { focusScreen } from './screen.js';
 import {
-  currentLanguage, languages, showWords, tr, trIn, trcIn,
+  currentLanguage, languages, showWords, tr, trcIn,
 } from './words.js';
 
 const status = document.getElementById('status');
@@ -84,16 +84,16 @@ export const offerTranslation = (finnishChosen) => {
   link.href = `?lang=${encodeURIComponent(code)}`;
   link.lang = code;
   // TRANSLATORS: the link to the game in this language.
-  link.textContent = trIn(code, 'pelaa suomeksi');
+  link.textContent = trcIn(code, 'language offer', 'pelaa suomeksi');
   const text = document.createElement('span');
   text.lang = code;
-  text.textContent = `${trIn(code, 'Tämä peli on suomeksi;')} `;
+  text.textContent = `${trcIn(code, 'language offer', 'Tämä peli on suomeksi;')} `;
   const dismiss = document.createElement('button');
   dismiss.id = 'hint-dismiss';
   dismiss.lang = code;
   dismiss.textContent = '\u00d7';
   // TRANSLATORS: the button that puts away the offer of another language.
-  dismiss.setAttribute('aria-label', trIn(code, 'Piilota'));
+  dismiss.setAttribute('aria-label', trcIn(code, 'language offer', 'Piilota'));
   dismiss.addEventListener('click', () => {
     try { localStorage.setItem(HINT_DISMISSED, '1'); } catch { /* not kept */ }
     hint.hidden = true;

@@ -25,7 +25,7 @@ import './share.js';
 import { stopTone, tone } from './sound.js';
 import { offerKeys, startTouch } from './touch.js';
 import {
-  languages, readCatalogues, showWords, tr, useLanguage,
+  fetchCatalogue, languages, showWords, tr, trcIn, useLanguage,
 } from './words.js';
 
 const DATA_DIR = '/data';
@@ -40,18 +40,31 @@ const readClock = () => {
   else sayAlso(tr("?clock= on sekunteja keskiyöstä (0-86399.99), ei '{text}': kello käy.", { text }));
 };
 
+// The page's language, and the catalogues the game is handed: that
+// language's, or for a replay every one (it plays in the language it was
+// recorded in), fetched while the game loads.
+const asked = params.get('lang');
+let language = startLanguage();
+const handed = Promise.all(languages().filter((code) => code !== 'fi' && (replaying || code === language))
+  .map((code) => fetchCatalogue(code).then((bytes) => [code, bytes], (err) => {
+    console.error(err.message);
+    return [code, null];
+  })));
+
 // The page's setup once its catalogues are there, for its first game.
-let language = 'fi';
-const firstStart = () => {
-  readCatalogues(game.FS, DATA_DIR);
-  const asked = params.get('lang');
-  language = startLanguage();
+const firstStart = (catalogues) => {
+  const missing = language !== 'fi' && !catalogues.some(([code, bytes]) => code === language && bytes);
+  if (missing) {
+    // TRANSLATORS: said in the language whose words could not be had.
+    sayAlso(trcIn(language, 'language missing', 'Tämän kielen sanoja ei saatu, joten peli on suomeksi.'));
+    language = 'fi';
+  }
   useLanguage(language);
   document.documentElement.lang = language;
   offerLanguages(chooseLanguage);
   offerTranslation(finnishChosen());
   showBar();
-  if (asked !== null && asked !== language) {
+  if (asked !== null && asked !== language && !missing) {
     sayAlso(tr("Kieltä '{code}' ei ole; kielet ovat {codes}.", { code: asked, codes: languages().join(', ') }));
   }
   if (refused.length) {
@@ -152,7 +165,9 @@ const start = async (again = false) => {
       module.ENV.VALTAKOURA_SAVE_DIR = SAVE_DIR;
     }],
   });
-  if (!again) firstStart();
+  const catalogues = await handed;
+  if (!again) firstStart(catalogues);
+  for (const [code, bytes] of catalogues) if (bytes) game.FS.writeFile(`${DATA_DIR}/${code}.mo`, bytes);
   // A replay works on the save its recording carries and leaves the
   // player's alone until the player takes the game over; it plays in the
   // language it was recorded in.

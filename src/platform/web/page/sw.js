@@ -4,13 +4,16 @@
 // bundle's hash: filled whole at install, from files checked against
 // that hash, and switched at activate. The bundle is answered from it at
 // once; anything else (a recording shared by ?replay=) is the network's.
+// What only some players need (another language's words, the icons a
+// browser asks for when it installs the page as an app) is the build's
+// too, but kept once it is first asked for, not downloaded by everyone.
 // A new build is a new sw.js, which the browser finds on a visit; it
 // takes over once no page runs the old one, or when a page asks.
 'use strict';
 
-// The build writes its bundle here: each file's SHA-256, and the id made
-// of them.
-const BUILD = /* @BUILD@ */ { id: 'unbuilt', files: {} };
+// The build writes its bundle here: each file's SHA-256 (files: kept at
+// install; later: kept once asked for), and the id made of them.
+const BUILD = /* @BUILD@ */ { id: 'unbuilt', files: {}, later: {} };
 const PREFIX = 'valtakoura-';
 const CACHE = `${PREFIX}${BUILD.id}`;
 
@@ -23,7 +26,13 @@ const bundleName = (request) => {
   const scope = new URL(self.registration.scope);
   if (request.method !== 'GET' || url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
-  return Object.hasOwn(BUILD.files, name) ? name : null;
+  return Object.hasOwn(BUILD.files, name) || Object.hasOwn(BUILD.later, name) ? name : null;
+};
+
+// A response whose body is the build's file of that hash, or null.
+const checked = async (response, sha) => {
+  if (!response.ok) return null;
+  return hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === sha ? response : null;
 };
 
 self.addEventListener('install', (event) => {
@@ -42,17 +51,23 @@ self.addEventListener('install', (event) => {
       const url = name === 'index.html' ? self.registration.scope : urlOf(name);
       const response = await fetch(new Request(url, { cache }));
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
-      const ours = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === sha;
-      return ours ? response : null;
+      return checked(response, sha);
     };
     const files = await Promise.all(Object.entries(BUILD.files).map(async ([name, sha]) => {
       const response = await fetchOf(name, sha, 'force-cache').catch(() => null) || await fetchOf(name, sha, 'reload');
       if (!response) throw new Error(`${name} is not of build ${BUILD.id}`);
       return [name, response];
     }));
+    // Of the rest, what the page has loaded already (its language's
+    // words), so that it plays offline as it did; nothing is downloaded.
+    const loaded = await Promise.all(Object.entries(BUILD.later).map(async ([name, sha]) => {
+      const response = await fetch(new Request(urlOf(name), { cache: 'only-if-cached', mode: 'same-origin' }))
+        .then((r) => checked(r, sha)).catch(() => null);
+      return response && [name, response];
+    }));
     const cache = await caches.open(CACHE);
     try {
-      await Promise.all(files.map(([name, response]) => cache.put(urlOf(name), response)));
+      await Promise.all([...files, ...loaded.filter(Boolean)].map(([name, response]) => cache.put(urlOf(name), response)));
     } catch (err) {
       await caches.delete(CACHE);
       throw err;
@@ -77,8 +92,18 @@ self.addEventListener('fetch', (event) => {
   const name = bundleName(event.request);
   if (name === null) return;
   event.respondWith((async () => {
-    const kept = await (await caches.open(CACHE)).match(urlOf(name));
-    // Gone only where the browser cleared the cache under us.
-    return kept || fetch(new Request(urlOf(name), { cache: 'reload' }));
+    const cache = await caches.open(CACHE);
+    const kept = await cache.match(urlOf(name));
+    if (kept) return kept;
+    // Not yet asked for, or gone where the browser cleared the cache
+    // under us.
+    const response = await fetch(new Request(urlOf(name), { cache: 'reload' }));
+    if (!Object.hasOwn(BUILD.later, name) || !response.ok) return response;
+    // Kept only where it is this build's: a newer deploy's words or icon
+    // would mix two builds.
+    const ours = await checked(response, BUILD.later[name]);
+    if (!ours) return new Response(null, { status: 409, statusText: 'not of this build' });
+    await cache.put(urlOf(name), ours.clone());
+    return ours;
   })());
 });

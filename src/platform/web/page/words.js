@@ -1,7 +1,9 @@
 // The page's own words, from the same gettext catalogues as the game's:
-// the Finnish is the key, and LANG.mo in the game's data folder holds
-// each other language. Until the catalogues are read, and where a text
-// has no translation, the Finnish shows.
+// the Finnish is the key, and LANG.mo beside the page holds each other
+// language. A language's catalogue is fetched only for its player; until
+// then the page knows only its first words (its name, its offer), and
+// where a text has no translation the Finnish shows.
+import FIRST_WORDS from 'first-words';
 
 // A compiled catalogue as a Map from the key (a context, byte 4, the
 // Finnish) to its translation. Read here rather than by a library: the
@@ -29,7 +31,8 @@ export const readCatalogue = (bytes) => {
 
 const FINNISH = 'fi';
 // code -> Map; Finnish needs none.
-const catalogues = new Map([[FINNISH, new Map()]]);
+const catalogues = new Map([[FINNISH, new Map()],
+  ...Object.entries(FIRST_WORDS).map(([code, words]) => [code, new Map(Object.entries(words))])]);
 let language = FINNISH;
 const listeners = [];
 
@@ -39,19 +42,22 @@ export const languages = () => [...catalogues.keys()];
 
 export const currentLanguage = () => language;
 
-// Reads every catalogue in the game's data folder.
-export const readCatalogues = (FS, dir) => {
-  for (const name of FS.readdir(dir).sort()) {
-    // The game's own rule for a language code.
-    const m = /^([A-Za-z0-9_-]{1,16})\.mo$/.exec(name);
-    if (!m || m[1] === FINNISH) continue;
-    try {
-      catalogues.set(m[1], readCatalogue(FS.readFile(`${dir}/${name}`)));
-    } catch (err) {
-      console.error(`${dir}/${name}: ${err.message}`);
-    }
+// A language's catalogue, fetched once: its bytes, for the game's data
+// folder; its words are the page's from then on. Rejects when the server
+// or the network gives none, or a damaged one.
+const fetched = new Map();
+export const fetchCatalogue = (code) => {
+  if (!fetched.has(code)) {
+    fetched.set(code, (async () => {
+      const response = await fetch(`${code}.mo`);
+      if (!response.ok) throw new Error(`${code}.mo: the server answered ${response.status}`);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      catalogues.set(code, readCatalogue(bytes));
+      for (const show of listeners) show();
+      return bytes;
+    })());
   }
-  for (const show of listeners) show();
+  return fetched.get(code);
 };
 
 // The words change to this language's (Finnish where it has none).
@@ -71,12 +77,11 @@ const lookUp = (code, key, fallback) => {
 // JavaScript reader takes `a << b` for the start of XML and then misses
 // texts: the page writes no shifts.
 
-// The text in a language, its {names} filled from values.
-export const trIn = (code, text, values = {}) => fill(lookUp(code, text, text), values);
-// The same with a context, for a word that means two things.
+// The text in the page's language, its {names} filled from values.
+export const tr = (text, values = {}) => fill(lookUp(language, text, text), values);
+// A text with a context (a word that means two things, a language's
+// first words) in a language.
 export const trcIn = (code, context, text) => lookUp(code, `${context}\u0004${text}`, text);
-// In the page's language.
-export const tr = (text, values = {}) => trIn(language, text, values);
 
 // Calls show now and whenever the words change.
 export const showWords = (show) => {
