@@ -3,6 +3,7 @@ too small, signals and suspension, keys the game has no use for and bytes
 that are no keys at all."""
 
 import fcntl
+import itertools
 import os
 import random
 import re
@@ -175,11 +176,17 @@ def signals_restore_the_terminal(binary):
                   f"after {sig.name} the terminal has only {sorted(modes)}", p)
 
 
+# Each answer of same_modes_as_before is numbered: an earlier one may still
+# be on the screen (the shell's screen comes back when the game ends).
+MODES_ASKED = itertools.count(1)
+
+
 def same_modes_as_before(p):
     """Whether the shell's terminal modes are the ones saved in before.txt."""
-    p.type_line('clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-""SAME || echo MODES-""CHANGED')
-    p.wait_until(lambda: p.find("MODES-SAME") or p.find("MODES-CHANGED"), "the modes compared")
-    return p.find("MODES-SAME") is not None
+    n = next(MODES_ASKED)
+    p.type_line(f'clear; stty -g >after.txt; cmp -s before.txt after.txt && echo MODES-""SAME-{n}. || echo MODES-""CHANGED-{n}.')
+    p.wait_until(lambda: p.find(f"MODES-SAME-{n}.") or p.find(f"MODES-CHANGED-{n}."), "the modes compared")
+    return p.find(f"MODES-SAME-{n}.") is not None
 
 
 def ctrl_s_stops_nothing(binary):
