@@ -5,7 +5,9 @@
 // the prompt), the CPU every process of the browser uses while the page
 // waits, beside about:blank's; then key to canvas and the page's memory.
 // Uses the browser tests' chromium (tests/platform/web/harness.js) and
-// serves the bundle with tools/serve_web.py.
+// serves the bundle with tools/serve_web.py. With --ways, only the CPU at
+// a question beside the other ways of turning a cursor that were tried,
+// each on a bare page (WAYS_PAGE).
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -117,6 +119,91 @@ Dos(document.getElementById('dos'), {
 </script></body></html>
 `;
 
+// A bare page that turns an 8 x 2 rectangle of a black 640 x 400 canvas
+// where a cursor would be, as often as the game's cursor turns, one way
+// or another (?way=).
+const WAYS = {
+  'a timer alone, drawing nothing': 'timer',
+  'the 2D canvas as the game has it, pixels put': 'canvas',
+  'the same, the rectangle filled': 'filled',
+  'the same, not desynchronized': 'synchronized',
+  'the same, willReadFrequently': 'frequently',
+  'willReadFrequently, not desynchronized': 'frequently synchronized',
+  'a small canvas of its own over the cell': 'small',
+  'the small canvas, not desynchronized': 'small synchronized',
+  'the canvas turned in a worker (transferControlToOffscreen)': 'worker',
+  'WebGL, the cell cleared (scissored)': 'webgl',
+  'WebGL, the whole canvas cleared (no preserveDrawingBuffer)': 'webgl unpreserved',
+  'WebGL, desynchronized': 'webgl desynchronized',
+};
+const WAYS_PAGE = `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #000; }
+canvas { position: absolute; left: 0; top: 0; width: 640px; height: 400px; }
+#small { left: 320px; top: 206px; width: 8px; height: 2px; }
+</style></head>
+<body><canvas width="640" height="400"></canvas>
+<script>
+const way = new URLSearchParams(location.search).get('way').split(' ');
+const has = (word) => way.includes(word);
+const canvas = document.querySelector('canvas');
+// Turns at the cursor's phases (8.75 a second), as the game's do.
+const PHASE = 8 / 70;
+function untilTurn() {
+  const s = performance.now() / 1000;
+  return Math.ceil(((Math.floor(s / PHASE) + 1) * PHASE - s) * 1000);
+}
+function turn(draw) {
+  let on = false;
+  const tick = () => { on = !on; draw(on); setTimeout(tick, untilTurn()); };
+  setTimeout(tick, untilTurn());
+}
+function grey(on) {
+  const image = new ImageData(8, 2);
+  for (let i = 0; i < image.data.length; i += 4) image.data.set([on ? 170 : 0, on ? 170 : 0, on ? 170 : 0, 255], i);
+  return image;
+}
+if (way[0] === 'webgl') {
+  const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false, stencil: false,
+    preserveDrawingBuffer: !has('unpreserved'), desynchronized: has('desynchronized') });
+  gl.clearColor(0, 0, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  turn((on) => {
+    if (has('unpreserved')) { gl.disable(gl.SCISSOR_TEST); gl.clearColor(0, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); }
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(320, 400 - 208, 8, 2);
+    gl.clearColor(on ? 170 / 255 : 0, on ? 170 / 255 : 0, on ? 170 / 255 : 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+  });
+} else if (way[0] === 'worker') {
+  const offscreen = canvas.transferControlToOffscreen();
+  const worker = new Worker(URL.createObjectURL(new Blob([\`const PHASE = \${PHASE}; \${untilTurn} \${turn} \${grey}
+    onmessage = ({ data }) => {
+      const context = data.getContext('2d', { alpha: false, desynchronized: true });
+      context.fillRect(0, 0, 640, 400);
+      turn((on) => context.putImageData(grey(on), 320, 206));
+    };\`], { type: 'text/javascript' })));
+  worker.postMessage(offscreen, [offscreen]);
+} else {
+  const options = { alpha: false, desynchronized: !has('synchronized'), willReadFrequently: has('frequently') };
+  let context = canvas.getContext('2d', options);
+  context.fillRect(0, 0, 640, 400);
+  let at = [320, 206];
+  if (way[0] === 'small') {
+    const small = document.body.appendChild(document.createElement('canvas'));
+    small.id = 'small';
+    small.width = 8;
+    small.height = 2;
+    context = small.getContext('2d', options);
+    at = [0, 0];
+  }
+  if (way[0] === 'timer') turn(() => {});
+  else if (way[0] === 'filled') turn((on) => { context.fillStyle = on ? '#aaa' : '#000'; context.fillRect(...at, 8, 2); });
+  else turn((on) => context.putImageData(grey(on), ...at));
+}
+</script></body></html>
+`;
+
 const serveAll = async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valtakoura-bench-'));
   for (const name of fs.readdirSync(dist)) fs.symlinkSync(path.join(dist, name), path.join(dir, name));
@@ -128,6 +215,7 @@ const serveAll = async () => {
     fs.writeFileSync(path.join(dir, 'js-dos', 'bare.jsdos'),
       zip({ '.jsdos/dosbox.conf': '[sdl]\nautolock=false\n[dosbox]\nmachine=svga_s3\n[cpu]\ncycles=auto\n[autoexec]\n' }));
   }
+  fs.writeFileSync(path.join(dir, 'ways.html'), WAYS_PAGE);
   const log = path.join(dir, '.requests');
   const server = spawn('python3', [path.join(repo, 'tools', 'serve_web.py'), dir, '--log', log], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
@@ -205,11 +293,14 @@ const cpuNs = (pid) => {
   } catch { /* ended */ }
   return total;
 };
-// CPU each kind of process used while `page` waited ms: { kind: ms }.
-const idleCpu = async (page, ms = IDLE_MS) => {
+// CPU each kind of process used while `page` waited ms: { kind: ms };
+// with count (an async function, asked outside the window), also how far
+// it went meanwhile, as used.counted.
+const idleCpu = async (page, count = null, ms = IDLE_MS) => {
   // Time for the browser to settle after what came before (a context
   // closed, a screen drawn, the sound's rest).
   await page.waitForTimeout(2000);
+  const counted = count && await count();
   const before = new Map(browserProcesses().map((p) => [p.pid, { ...p, ns: cpuNs(p.pid) }]));
   await page.waitForTimeout(ms);
   const used = {};
@@ -217,12 +308,68 @@ const idleCpu = async (page, ms = IDLE_MS) => {
     const start = before.get(p.pid)?.ns ?? 0;
     used[p.kind] = (used[p.kind] || 0) + (cpuNs(p.pid) - start) / 1e6;
   }
+  if (count) Object.defineProperty(used, 'counted', { value: (await count()) - counted });
   return used;
 };
 const total = (used) => Object.values(used).reduce((a, b) => a + b, 0);
 const describe = (used, blank) => {
   const kinds = [...new Set([...Object.keys(used), ...Object.keys(blank || {})])].sort();
   return kinds.map((k) => `${k} ${(used[k] || 0).toFixed(0)}${blank ? ` (blank ${(blank[k] || 0).toFixed(0)})` : ''}`).join(', ');
+};
+
+// The game's page at a question, and the bare page each way, in turn
+// after about:blank in each round, so that they share the machine's load:
+// the CPU of each over that round's about:blank, as ranges over rounds.
+const WAY_ROUNDS = Number(process.env.WAY_ROUNDS || 3);
+const waysTried = async (browser, server) => {
+  const atQuestion = async (context, query = '', style = '') => {
+    const play = await Game.open(context, server.url, `${QUERY}&nosw${query}`);
+    await play.waitFor('UUSI PELI');
+    await play.keys('Enter');
+    await play.waitFor('Eduskuntatalo');
+    await play.keys('Escape');
+    await play.waitRow(1, 'Oletko varma ? (k/e)');
+    if (style) await play.page.addStyleTag({ content: style });
+    return play.page;
+  };
+  const bare = async (context, url) => {
+    const page = await context.newPage();
+    await page.goto(url);
+    return page;
+  };
+  const pages = {
+    'about:blank': (context) => bare(context, 'about:blank'),
+    'the game at a question': (context) => atQuestion(context),
+    'the game held still (?still: it wakes at each turn, draws nothing)': (context) => atQuestion(context, '&still'),
+    'the game, contain: strict on the stage, will-change on the canvas':
+      (context) => atQuestion(context, '', '#stage { contain: strict; } #screen { will-change: transform; }'),
+  };
+  for (const [name, way] of Object.entries(WAYS)) {
+    pages[`bare page: ${name}`] = (context) => bare(context, `${server.url}ways.html?way=${encodeURIComponent(way)}`);
+  }
+  const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
+  const loads = [load()];
+  const results = new Map(Object.keys(pages).map((name) => [name, []]));
+  for (let round = 0; round < WAY_ROUNDS; round++) {
+    for (const [name, open] of Object.entries(pages)) {
+      const context = await browser.newContext();
+      results.get(name).push(await idleCpu(await open(context)));
+      await context.close();
+    }
+    loads.push(load());
+  }
+  const range = (values) => {
+    const [low, high] = [Math.min(...values), Math.max(...values)].map((v) => v.toFixed(0));
+    return low === high ? low : `${low} to ${high}`;
+  };
+  const blank = results.get('about:blank');
+  console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s over about:blank's (${range(blank.map(total))} ms), ` +
+    `${WAY_ROUNDS} rounds, the load average ${loads.join(', ')}:`);
+  for (const [name, used] of results) {
+    if (name === 'about:blank') continue;
+    console.log(`  ${name}: ${range(used.map((u, i) => total(u) - total(blank[i])))} ms ` +
+      `(renderer ${range(used.map((u) => u.renderer || 0))}, GPU process ${range(used.map((u) => u['gpu-process'] || 0))})`);
+  }
 };
 
 // The title is timed in the page, as js-dos's prompt is: when the screen
@@ -251,6 +398,10 @@ const main = async () => {
   const browser = await launch();
   const server = await serveAll();
   try {
+    if (process.argv.includes('--ways')) {
+      await waysTried(browser, server);
+      return;
+    }
     // A first visit, at the game's own address: every byte the server
     // sends until the game has started and the service worker has
     // installed (it keeps the bundle for the visits after).
@@ -346,9 +497,15 @@ const main = async () => {
     const context = await browser.newContext();
     const play = await Game.open(context, server.url, `${QUERY}&nosw`);
     await play.waitFor('UUSI PELI');
+    // The metrics are collected only while read: nothing of the bench's
+    // own runs in the page while it waits.
     const cdp = await context.newCDPSession(play.page);
-    await cdp.send('Performance.enable');
-    const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+    const metric = async (name) => {
+      await cdp.send('Performance.enable');
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      await cdp.send('Performance.disable');
+      return metrics.find((m) => m.name === name).value;
+    };
 
     // From the key event to the end of the canvas's update (a key also
     // starts the sound, as a player's first key does).
@@ -380,7 +537,7 @@ const main = async () => {
     await play.waitFor('Eduskuntatalo');
     await play.keys('Escape');
     await play.waitRow(1, 'Oletko varma ? (k/e)');
-    const atQuestion = await idleCpu(play.page);
+    const atQuestion = await idleCpu(play.page, () => play.page.evaluate(() => window.valtakoura.page.frames));
     heap = Math.max(heap, await metric('JSHeapTotalSize'));
     const wasm = await play.page.evaluate(() => window.valtakoura.game.HEAPU8.buffer.byteLength);
     await context.close();
@@ -388,10 +545,11 @@ const main = async () => {
     const blank = total(blankAfter) < total(blankBefore) ? blankAfter : blankBefore;
     const over = (used) => (total(used) - total(blank)).toFixed(0);
     console.log(`CPU of the browser's processes in ${IDLE_MS / 1000} s: about:blank ${total(blank).toFixed(0)} ms ` +
-      `(${describe(blank)}; the other time ${total(blank === blankAfter ? blankBefore : blankAfter).toFixed(0)} ms)`);
+      `(${describe(blank)}; the lower of before the game, ${total(blankBefore).toFixed(0)} ms, and after it, ${total(blankAfter).toFixed(0)} ms)`);
     console.log(`  at the title, once a key has sounded: ${total(atTitle).toFixed(0)} ms, ${over(atTitle)} ms over about:blank (${describe(atTitle)})`);
     console.log(`  at a question, its cursor turning 8.75 times a second: ${total(atQuestion).toFixed(0)} ms, ` +
-      `${over(atQuestion)} ms over about:blank (${describe(atQuestion)})`);
+      `${over(atQuestion)} ms over about:blank (${describe(atQuestion)}); ${atQuestion.counted} turns drawn, ` +
+      `${(over(atQuestion) / atQuestion.counted).toFixed(2)} ms each`);
 
     const mib = (bytes) => (bytes / 1048576).toFixed(1);
     console.log(`peak memory of the page: ${mib(heap + wasm)} MiB (JS heap ${mib(heap)} MiB, wasm memory ${mib(wasm)} MiB)`);
