@@ -317,6 +317,15 @@ const describe = (used, blank) => {
   return kinds.map((k) => `${k} ${(used[k] || 0).toFixed(0)}${blank ? ` (blank ${(blank[k] || 0).toFixed(0)})` : ''}`).join(', ');
 };
 
+// From the title to a typed-line question: a new game, and Esc at its
+// first screen asks whether to quit.
+const toQuestion = async (play) => {
+  await play.keys('Enter');
+  await play.waitFor('Eduskuntatalo');
+  await play.keys('Escape');
+  await play.waitRow(1, 'Oletko varma ? (k/e)');
+};
+
 // The game's page at a question, and the bare page each way, in turn
 // after about:blank in each round, so that they share the machine's load:
 // the CPU of each over that round's about:blank, as ranges over rounds.
@@ -325,10 +334,7 @@ const waysTried = async (browser, server) => {
   const atQuestion = async (context, query = '', style = '') => {
     const play = await Game.open(context, server.url, `${QUERY}&nosw${query}`);
     await play.waitFor('UUSI PELI');
-    await play.keys('Enter');
-    await play.waitFor('Eduskuntatalo');
-    await play.keys('Escape');
-    await play.waitRow(1, 'Oletko varma ? (k/e)');
+    await toQuestion(play);
     if (style) await play.page.addStyleTag({ content: style });
     return play.page;
   };
@@ -533,10 +539,7 @@ const main = async () => {
       `p99 ${percentile(latencies, 99).toFixed(2)} ms, worst ${Math.max(...latencies).toFixed(2)} ms`);
 
     const atTitle = await idleCpu(play.page);
-    await play.keys('Enter');
-    await play.waitFor('Eduskuntatalo');
-    await play.keys('Escape');
-    await play.waitRow(1, 'Oletko varma ? (k/e)');
+    await toQuestion(play);
     const atQuestion = await idleCpu(play.page, () => play.page.evaluate(() => window.valtakoura.page.frames));
     heap = Math.max(heap, await metric('JSHeapTotalSize'));
     const wasm = await play.page.evaluate(() => window.valtakoura.game.HEAPU8.buffer.byteLength);

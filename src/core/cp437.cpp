@@ -1,6 +1,5 @@
 #include "core/cp437.h"
 
-
 namespace cp437 {
 
 std::string encodeUtf8(char32_t cp) {

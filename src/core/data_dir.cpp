@@ -11,9 +11,12 @@ std::vector<std::string> dataDirectories(const char* overrideDir, const std::str
   if (executable.empty()) return {};
   // Both relative paths are worked out by CMake from the install layout and
   // the build tree, so they hold for any prefix.
-  const std::string bin = paths::parent(executable);
-  return {paths::normal(paths::join(bin, VALTAKOURA_DATA_FROM_BINARY)),
-          paths::normal(paths::join(bin, VALTAKOURA_ASSETS_FROM_BINARY))};
+  return {besideExecutable(executable, VALTAKOURA_DATA_FROM_BINARY),
+          besideExecutable(executable, VALTAKOURA_ASSETS_FROM_BINARY)};
+}
+
+std::string besideExecutable(const std::string& executable, std::string_view relative) {
+  return paths::normal(paths::join(paths::parent(executable), relative));
 }
 
 std::string findDataFile(std::string_view name, const std::vector<std::string>& directories) {
@@ -42,7 +45,7 @@ std::vector<std::string> dataDirectories() {
 
 bool isInstalledGame(const std::string& executable) {
   if (executable.empty()) return false;
-  return paths::isDirectory(paths::normal(paths::join(paths::parent(executable), VALTAKOURA_DATA_FROM_BINARY)));
+  return paths::isDirectory(besideExecutable(executable, VALTAKOURA_DATA_FROM_BINARY));
 }
 
 bool isInstalledGame() { return isInstalledGame(executablePath()); }

@@ -22,6 +22,10 @@ std::string findDataFile(std::string_view name, const std::vector<std::string>& 
 // read.
 std::string executablePath();
 
+// A path relative to the executable's directory (one of the install
+// layout's, worked out by CMake), made plain.
+std::string besideExecutable(const std::string& executable, std::string_view relative);
+
 // dataDirectories of this process: its environment and /proc/self/exe.
 std::vector<std::string> dataDirectories();
 

@@ -15,7 +15,6 @@
 #include "core/paths.h"
 #include "platform/system/foreign_noise.h"
 
-
 namespace {
 
 // The ELF layout of this machine's word size: a module of the other one
@@ -175,7 +174,7 @@ std::map<std::string, Note, std::less<>>& notes() {
 std::string moduleDirectory(const std::string& executable) {
   if (executable.empty()) return "";
   // Worked out by CMake from the install layout and the build tree.
-  std::string installed = paths::normal(paths::join(paths::parent(executable), VALTAKOURA_MODULES_FROM_BINARY));
+  std::string installed = besideExecutable(executable, VALTAKOURA_MODULES_FROM_BINARY);
   if (isInstalledGame(executable) || paths::isDirectory(installed)) return installed;
   return VALTAKOURA_BUILT_MODULES_DIR;
 }
